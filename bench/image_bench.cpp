@@ -120,7 +120,8 @@ SCALAR void PremulPeer(benchmark::State& s) {
 struct Bordered {
     int w, h, step;
     std::vector<Ipp8u> mem;
-    explicit Bordered(benchmark::State& s) : w(int(s.range(0))), h(int(s.range(1))), step((w + 4) * 4), mem(size_t(step) * (h + 4)) {
+    explicit Bordered(benchmark::State& s)
+        : w(int(s.range(0))), h(int(s.range(1))), step((w + 4) * 4), mem(size_t(step) * (h + 4)) {
         for (size_t i = 0; i < mem.size(); ++i) mem[i] = Ipp8u(i * 31);
     }
     Ipp8u* roi() { return mem.data() + 2 * step + 8; }
@@ -291,10 +292,10 @@ SCALAR void AddCPeer(benchmark::State& s) {
     f.count(s);
 }
 
-#define PAIR(name, ours, peer)                                                                                        \
-    BENCHMARK(ours)->Name(name "-170x55/ours")->Args({170, 55});                                                      \
-    BENCHMARK(peer)->Name(name "-170x55/peer")->Args({170, 55});                                                      \
-    BENCHMARK(ours)->Name(name "-1080p/ours")->Args({1920, 1080});                                                    \
+#define PAIR(name, ours, peer)                                                                                         \
+    BENCHMARK(ours)->Name(name "-170x55/ours")->Args({170, 55});                                                       \
+    BENCHMARK(peer)->Name(name "-170x55/peer")->Args({170, 55});                                                       \
+    BENCHMARK(ours)->Name(name "-1080p/ours")->Args({1920, 1080});                                                     \
     BENCHMARK(peer)->Name(name "-1080p/peer")->Args({1920, 1080});
 
 PAIR("ippiCopy_8u_C4R-vs-memcpy", CopyOurs, CopyPeer)
@@ -344,14 +345,14 @@ void AddCAuto(benchmark::State& s) {
 
 // The constant arithmetic also with a 16-byte gap after every row (rows
 // one at a time, each with its own tail).
-#define PAIR_GAP(name, ours, peer)                                                                                    \
-    BENCHMARK(ours)->Name(name "-170x55/ours")->Args({170, 55, 0});                                                   \
-    BENCHMARK(peer)->Name(name "-170x55/peer")->Args({170, 55, 0});                                                   \
-    BENCHMARK(ours)->Name(name "-1080p/ours")->Args({1920, 1080, 0});                                                 \
-    BENCHMARK(peer)->Name(name "-1080p/peer")->Args({1920, 1080, 0});                                                 \
-    BENCHMARK(ours)->Name(name "-170x55-rowgap/ours")->Args({170, 55, 16});                                           \
-    BENCHMARK(peer)->Name(name "-170x55-rowgap/peer")->Args({170, 55, 16});                                           \
-    BENCHMARK(ours)->Name(name "-1080p-rowgap/ours")->Args({1920, 1080, 16});                                         \
+#define PAIR_GAP(name, ours, peer)                                                                                     \
+    BENCHMARK(ours)->Name(name "-170x55/ours")->Args({170, 55, 0});                                                    \
+    BENCHMARK(peer)->Name(name "-170x55/peer")->Args({170, 55, 0});                                                    \
+    BENCHMARK(ours)->Name(name "-1080p/ours")->Args({1920, 1080, 0});                                                  \
+    BENCHMARK(peer)->Name(name "-1080p/peer")->Args({1920, 1080, 0});                                                  \
+    BENCHMARK(ours)->Name(name "-170x55-rowgap/ours")->Args({170, 55, 16});                                            \
+    BENCHMARK(peer)->Name(name "-170x55-rowgap/peer")->Args({170, 55, 16});                                            \
+    BENCHMARK(ours)->Name(name "-1080p-rowgap/ours")->Args({1920, 1080, 16});                                          \
     BENCHMARK(peer)->Name(name "-1080p-rowgap/peer")->Args({1920, 1080, 16});
 
 PAIR_GAP("ippiMulC_8u_C3IRSfs-sf1-vs-scalar", MulCOurs, MulCPeer)

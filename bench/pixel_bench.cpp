@@ -62,7 +62,7 @@ template <class Entry> bool Library(benchmark::State& st, const Entry& entry) {
     if (!entry) st.SkipWithError("signal library entry missing");
     return entry != nullptr;
 }
-#define NEED(entry)                                                                                \
+#define NEED(entry)                                                                                                    \
     if (!Library(st, Signal.entry)) return
 
 // Clears one table entry while a fallback figure runs.
@@ -129,8 +129,7 @@ void FillHalfPeer(benchmark::State& st, Size s) {
     Surface d(s.Width, s.Height, 1);
     pixman_image_t* src = Solid(0x8000, 0x1800, 0x3000, 0x6000);
     for (auto _ : st) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, d.Image, 0, 0, 0, 0, 0, 0, s.Width,
-                                 s.Height);
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, d.Image, 0, 0, 0, 0, 0, 0, s.Width, s.Height);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(src);
@@ -146,8 +145,7 @@ void BlendOverOurs(benchmark::State& st, Size s) {
 void BlendOverPeer(benchmark::State& st, Size s) {
     Surface d(s.Width, s.Height, 1), src(s.Width, s.Height, 2);
     for (auto _ : st) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src.Image, nullptr, d.Image, 0, 0, 0, 0, 0, 0,
-                                 s.Width, s.Height);
+        pixman_image_composite32(PIXMAN_OP_OVER, src.Image, nullptr, d.Image, 0, 0, 0, 0, 0, 0, s.Width, s.Height);
         benchmark::ClobberMemory();
     }
 }
@@ -164,8 +162,7 @@ void BlendOpacityPeer(benchmark::State& st, Size s) {
     Surface d(s.Width, s.Height, 1), src(s.Width, s.Height, 2);
     pixman_image_t* mask = Solid(100 * 256, 0, 0, 0);
     for (auto _ : st) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src.Image, mask, d.Image, 0, 0, 0, 0, 0, 0,
-                                 s.Width, s.Height);
+        pixman_image_composite32(PIXMAN_OP_OVER, src.Image, mask, d.Image, 0, 0, 0, 0, 0, 0, s.Width, s.Height);
         benchmark::ClobberMemory();
     }
     pixman_image_unref(mask);
@@ -335,10 +332,10 @@ void Scale24Scalar(benchmark::State& st, Size s) {
 }
 
 // NAME at both sizes against a peer named in the figure ("pixman", "scalar").
-#define BENCH_PAIR(name, vs, ours, peer)                                                           \
-    BENCHMARK_CAPTURE(ours, x, kSmall)->Name(std::string(name "-170x55-vs-" vs "/ours"));          \
-    BENCHMARK_CAPTURE(peer, x, kSmall)->Name(std::string(name "-170x55-vs-" vs "/peer"));          \
-    BENCHMARK_CAPTURE(ours, x, kLarge)->Name(std::string(name "-1080p-vs-" vs "/ours"));           \
+#define BENCH_PAIR(name, vs, ours, peer)                                                                               \
+    BENCHMARK_CAPTURE(ours, x, kSmall)->Name(std::string(name "-170x55-vs-" vs "/ours"));                              \
+    BENCHMARK_CAPTURE(peer, x, kSmall)->Name(std::string(name "-170x55-vs-" vs "/peer"));                              \
+    BENCHMARK_CAPTURE(ours, x, kLarge)->Name(std::string(name "-1080p-vs-" vs "/ours"));                               \
     BENCHMARK_CAPTURE(peer, x, kLarge)->Name(std::string(name "-1080p-vs-" vs "/peer"))
 #define PIXEL_PAIR(name, ours, peer) BENCH_PAIR(name, "pixman", ours, peer)
 #define SCALAR_PAIR(name, ours, peer) BENCH_PAIR(name, "scalar", ours, peer)

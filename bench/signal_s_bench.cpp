@@ -53,7 +53,7 @@ void OursMove8u(benchmark::State& state) {
     int n = int(state.range(0));
     std::vector<Ipp8u> a(size_t(n) + 64, 1);
     for (auto _ : state) {
-        f(a.data() + 32, a.data(), n);  // overlapping, as the plug-in's lists do
+        f(a.data() + 32, a.data(), n); // overlapping, as the plug-in's lists do
         benchmark::DoNotOptimize(a.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));

@@ -147,10 +147,10 @@ void BmpLoadPeer(benchmark::State& st, Size s) {
     }
 }
 
-#define PAIR(name, peer, ours, theirs)                                                            \
-    BENCHMARK_CAPTURE(ours, s, kSmall)->Name(std::string(name "-170x55-vs-" peer "/ours"));    \
-    BENCHMARK_CAPTURE(theirs, s, kSmall)->Name(std::string(name "-170x55-vs-" peer "/peer"));  \
-    BENCHMARK_CAPTURE(ours, l, kLarge)->Name(std::string(name "-1080p-vs-" peer "/ours"));     \
+#define PAIR(name, peer, ours, theirs)                                                                                 \
+    BENCHMARK_CAPTURE(ours, s, kSmall)->Name(std::string(name "-170x55-vs-" peer "/ours"));                            \
+    BENCHMARK_CAPTURE(theirs, s, kSmall)->Name(std::string(name "-170x55-vs-" peer "/peer"));                          \
+    BENCHMARK_CAPTURE(ours, l, kLarge)->Name(std::string(name "-1080p-vs-" peer "/ours"));                             \
     BENCHMARK_CAPTURE(theirs, l, kLarge)->Name(std::string(name "-1080p-vs-" peer "/peer"))
 
 PAIR("PngLoadRGBA", "libpng", PngLoadOurs, PngLoadPeer);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/library.h"
-#include "text/font_cache_abi.h"
 #include "support/built_companion.h"
+#include "text/font_cache_abi.h"
 
 namespace {
 

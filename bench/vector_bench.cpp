@@ -8,8 +8,8 @@
 
 #include "gfx/vector_slots.h"
 #include "platform/library.h"
-#include "support/vector_paths.h"
 #include "support/built_companion.h"
+#include "support/vector_paths.h"
 
 namespace vs = vector_slots;
 

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dib.SaveToStream(out);
         if (dib.BitCount() >= 24 && int64_t(dib.Width()) * dib.Height() < 4096) dib.SaveToPNG(out, 1);
         if (sum == 0xFFFFFFFF) std::fputc(0, stderr); // keeps the read
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

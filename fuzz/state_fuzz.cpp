@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Stream out{{&kStreamTable}, nullptr, 0, 0, 0, {}};
     o->Table->TransferState(o, &out.base, 1);
-    const uint8_t expected[8] = {1, 0, 0, 0, uint8_t(after), uint8_t(after >> 8), uint8_t(after >> 16),
-                                 uint8_t(after >> 24)};
+    const uint8_t expected[8] = {
+        1, 0, 0, 0, uint8_t(after), uint8_t(after >> 8), uint8_t(after >> 16), uint8_t(after >> 24)};
     if (out.written.size() != 8 || std::memcmp(out.written.data(), expected, 8) != 0) std::abort();
     return 0;
 }

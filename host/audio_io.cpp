@@ -147,8 +147,8 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
     if (Usable(major | wanted[0], channels, sampleRate)) {
         format = major | wanted[0];
     } else if (subtype == Subtype::Default) {
-        for (int s : {SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, SF_FORMAT_OPUS, SF_FORMAT_PCM_S8,
-                      SF_FORMAT_ULAW})
+        for (int s :
+             {SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_VORBIS, SF_FORMAT_OPUS, SF_FORMAT_PCM_S8, SF_FORMAT_ULAW})
             if (Usable(major | s, channels, sampleRate)) {
                 format = major | s;
                 break;

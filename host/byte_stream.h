@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 

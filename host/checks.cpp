@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -89,8 +89,10 @@ private:
     static int32_t VELTO_CALL Hint(THostLink* l, VpWord tag, const char* text) {
         VHost* h = Self(l);
         h->See(tag, "PostHintText");
-        if (!text) h->faults.push_back("PostHintText with a null text");
-        else if (!ValidUtf8(text)) h->faults.push_back("hint text is not UTF-8");
+        if (!text)
+            h->faults.push_back("PostHintText with a null text");
+        else if (!ValidUtf8(text))
+            h->faults.push_back("hint text is not UTF-8");
         h->hints.emplace_back(tag, text ? text : "");
         return 0;
     }
@@ -185,7 +187,9 @@ std::vector<float> Noise(CheckContext& ctx, size_t frames, float dc = 0.1f) {
 
 bool BitEqual(const float* a, const float* b, size_t n) { return std::memcmp(a, b, n * 4) == 0; }
 
-std::string FrameAt(size_t sample) { return "frame " + Num((long long)(sample / 2)) + " channel " + Num((long long)(sample % 2)); }
+std::string FrameAt(size_t sample) {
+    return "frame " + Num((long long)(sample / 2)) + " channel " + Num((long long)(sample % 2));
+}
 
 // Finite, not subnormal.
 void CheckOutput(const std::vector<float>& out, const std::string& where) {
@@ -291,7 +295,8 @@ void CallingOrder(CheckContext& ctx) {
     // discarded instance's tag.
     std::vector<float> in = Noise(ctx, 512), out(in.size());
     for (int round = 0; round < 3; ++round) {
-        for (int32_t i = 0; i < b.ParamCount(); ++i) b.Param(i, b.Param(i, 0, PF_GET), PF_SET | PF_HINT | PF_UPDATE_CONTROL);
+        for (int32_t i = 0; i < b.ParamCount(); ++i)
+            b.Param(i, b.Param(i, 0, PF_GET), PF_SET | PF_HINT | PF_UPDATE_CONTROL);
         b.Message(PM_RESET, 0, 0);
         b.Message(PM_SAMPLE_RATE, 0, 48000);
         b.Process(in.data(), out.data(), 512, "");
@@ -334,8 +339,8 @@ void Instances(CheckContext& ctx) {
                 std::vector<float> got(probe.size());
                 p.Process(probe.data(), got.data(), 600, "");
                 if (!BitEqual(got.data(), reference.data(), got.size()))
-                    Fail("instance " + Num(long(j + 1)) + " of " + Num(count) + " changed its output after discarding in order " +
-                         orderText);
+                    Fail("instance " + Num(long(j + 1)) + " of " + Num(count) +
+                         " changed its output after discarding in order " + orderText);
             }
             host.CheckNoFaults("discarding in order " + orderText);
         }
@@ -364,8 +369,9 @@ void Descriptor(CheckContext& ctx) {
         if (!buffer[0]) Fail("parameter " + Num(i) + " has an empty name");
         if (!ValidUtf8(buffer)) Fail("the name of parameter " + Num(i) + " is not UTF-8");
     }
-    const std::pair<int32_t, int32_t> outside[] = {{1, 0},         {-1, 0}, {NS_PARAM, d.ParamCount}, {NS_PARAM, -1},
-                                                   {NS_PARAM, INT32_MAX}, {NS_PARAM, INT32_MIN}, {99, 0}, {INT32_MIN, 0}};
+    const std::pair<int32_t, int32_t> outside[] = {
+        {1, 0},  {-1, 0},       {NS_PARAM, d.ParamCount}, {NS_PARAM, -1}, {NS_PARAM, INT32_MAX}, {NS_PARAM, INT32_MIN},
+        {99, 0}, {INT32_MIN, 0}};
     for (auto [section, index] : outside) {
         std::memset(buffer, 0x5A, kSize);
         p.Name(section, index, buffer);
@@ -458,8 +464,11 @@ void Parameters(CheckContext& ctx) {
                 const int32_t r = p.Param(i, value, flags);
                 const int32_t now = p.Param(i, 0, PF_GET);
                 if (flags & PF_SET) {
-                    if (now != r) Fail("PF_SET stored " + Num(now) + " but answered " + Num(r) + " (flags 0x" + VPlug::Hex(flags) + ")");
-                    if (!(flags & PF_FROM_FULL_RANGE) && r != value) Fail("PF_SET of " + Num(value) + " answered " + Num(r));
+                    if (now != r)
+                        Fail("PF_SET stored " + Num(now) + " but answered " + Num(r) + " (flags 0x" +
+                             VPlug::Hex(flags) + ")");
+                    if (!(flags & PF_FROM_FULL_RANGE) && r != value)
+                        Fail("PF_SET of " + Num(value) + " answered " + Num(r));
                 } else if (flags & PF_GET) {
                     if (r != now) Fail("PF_GET answered " + Num(r) + " but the value is " + Num(now));
                 }
@@ -479,7 +488,8 @@ void Parameters(CheckContext& ctx) {
         host.hints.clear();
         for (int32_t v : {low, high, low, high}) p.Param(i, v, PF_SET | PF_HINT);
         if (i == 0) {
-            if (host.hints.size() != 4) Fail("PF_HINT on parameter 0 posted " + Num(long(host.hints.size())) + " of 4 hints");
+            if (host.hints.size() != 4)
+                Fail("PF_HINT on parameter 0 posted " + Num(long(host.hints.size())) + " of 4 hints");
             if (host.hints[0].second != host.hints[2].second || host.hints[1].second != host.hints[3].second)
                 Fail("the value text of a value changed between calls");
             if (low != high && host.hints[0].second == host.hints[1].second)
@@ -519,7 +529,8 @@ void State(CheckContext& ctx) {
     };
     std::vector<Case> cases = {{"an empty stream", {}}};
     for (size_t n = 1; n < first.bytes.size(); ++n)
-        cases.push_back({"a " + Num(long(n)) + "-byte stream", std::vector<uint8_t>(first.bytes.begin(), first.bytes.begin() + long(n))});
+        cases.push_back({"a " + Num(long(n)) + "-byte stream",
+                         std::vector<uint8_t>(first.bytes.begin(), first.bytes.begin() + long(n))});
     std::vector<uint8_t> v2 = first.bytes;
     v2[0] = 2;
     for (size_t k = 4; k < v2.size(); ++k) v2[k] = uint8_t(~v2[k]);
@@ -617,7 +628,8 @@ void Realtime(CheckContext& ctx) {
         }
     });
     audio.join();
-    if (total.allocations) Fail("ProcessBlock allocated " + Num(total.allocations) + " times (first at " + firstBad + ")");
+    if (total.allocations)
+        Fail("ProcessBlock allocated " + Num(total.allocations) + " times (first at " + firstBad + ")");
     if (total.locks) Fail("ProcessBlock took a lock " + Num(total.locks) + " times (first at " + firstBad + ")");
 }
 
@@ -625,10 +637,11 @@ void Realtime(CheckContext& ctx) {
 
 const std::vector<CheckDef>& AllChecks() {
     static const std::vector<CheckDef> checks = {
-        {"open-cold", 1, OpenCold},       {"calling-order", 1, CallingOrder}, {"descriptor", 1, Descriptor},
-        {"open-warm", 2, OpenWarm},       {"audio", 2, Audio},                {"parameters", 2, Parameters},
-        {"state", 2, State},              {"instances", 3, Instances},        {"realtime", 3, Realtime},
-        {"threads", 4, Threads},
+        {"open-cold", 1, OpenCold},    {"calling-order", 1, CallingOrder},
+        {"descriptor", 1, Descriptor}, {"open-warm", 2, OpenWarm},
+        {"audio", 2, Audio},           {"parameters", 2, Parameters},
+        {"state", 2, State},           {"instances", 3, Instances},
+        {"realtime", 3, Realtime},     {"threads", 4, Threads},
     };
     return checks;
 }

@@ -41,7 +41,8 @@ void NeedPositional(const Args& a, size_t lo, size_t hi, const char* what) {
 // A one-line bar on stderr, only when stderr is a terminal.
 class ProgressBar {
 public:
-    ProgressBar(long long total, bool wanted) : total_(total), on_(wanted && total > 0 && OsStdStreamIsTerminal(OS_STD_ERROR)) {}
+    ProgressBar(long long total, bool wanted)
+        : total_(total), on_(wanted && total > 0 && OsStdStreamIsTerminal(OS_STD_ERROR)) {}
     ~ProgressBar() {
         if (on_) std::fputs("\r\033[K", stderr);
     }
@@ -51,8 +52,7 @@ public:
         if (percent == last_) return;
         last_ = percent;
         const int filled = percent * 30 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "",
-                     percent);
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "", percent);
         std::fflush(stderr);
     }
 
@@ -123,8 +123,8 @@ long long ParseInteger(const std::string& option, const std::string& text, long 
     char* end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end || errno || v < lo || v > hi)
-        throw UsageError(option + " takes a whole number from " + std::to_string(lo) + " to " +
-                         std::to_string(hi) + ", not '" + text + "'");
+        throw UsageError(option + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                         ", not '" + text + "'");
     return v;
 }
 
@@ -244,8 +244,8 @@ int CmdDemo(const Args& a) {
     const std::vector<float> output = ReadAll(outPath, &channels, &rate);
     if (channels != 2 || output.size() != input.size()) throw HostError("the demo output is not what was processed");
     const auto before = MeanOfLast(input, 2, kRate), after = MeanOfLast(output, 2, kRate);
-    std::printf("demo: %d s of stereo at %d Hz, 440 Hz and 660 Hz tones on DC offsets with a slow drift\n",
-                kSeconds, kRate);
+    std::printf("demo: %d s of stereo at %d Hz, 440 Hz and 660 Hz tones on DC offsets with a slow drift\n", kSeconds,
+                kRate);
     std::printf("wrote %s (input) and %s (switch on)\n", inPath.c_str(), outPath.c_str());
     std::printf("DC level over the last second    left       right\n");
     std::printf("  before                     %+9.6f  %+9.6f\n", before[0], before[1]);
@@ -260,7 +260,8 @@ int CmdDiff(const Args& a) {
         const std::string t = a.Get("--threshold");
         char* end = nullptr;
         threshold = std::strtod(t.c_str(), &end);
-        if (t.empty() || *end || std::isnan(threshold)) throw UsageError("--threshold takes a level in dB, not '" + t + "'");
+        if (t.empty() || *end || std::isnan(threshold))
+            throw UsageError("--threshold takes a level in dB, not '" + t + "'");
     }
     int ca = 0, cb = 0, ra = 0, rb = 0;
     const std::vector<float> x = ReadAll(a.positional[0], &ca, &ra);
@@ -299,7 +300,8 @@ int CmdDiff(const Args& a) {
 }
 
 int CmdValidate(const Args& a) {
-    NeedPositional(a, 0, 0, "velto-host validate [--level 1..10] [--seed N] [--repeat N] [--json] [--only NAME] [--skip NAME]");
+    NeedPositional(a, 0, 0,
+                   "velto-host validate [--level 1..10] [--seed N] [--repeat N] [--json] [--only NAME] [--skip NAME]");
     ValidateOptions o;
     o.plugin = a.plugin;
     if (a.Has("--level")) o.level = int(ParseInteger("--level", a.Get("--level"), 1, 10));

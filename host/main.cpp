@@ -61,8 +61,10 @@ Args Parse(int argc, char** argv) {
         }
         if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
         const std::string value = argv[++i];
-        if (arg == "--plugin") a.plugin = value;
-        else a.options[arg].push_back(value);
+        if (arg == "--plugin")
+            a.plugin = value;
+        else
+            a.options[arg].push_back(value);
     }
     return a;
 }

@@ -57,8 +57,7 @@ PluginLibrary::~PluginLibrary() {
     if (module_) OsFreeLibrary(module_);
 }
 
-const THostLinkTable PluginInstance::kTable = {PluginInstance::Request, PluginInstance::Notify,
-                                               PluginInstance::Hint};
+const THostLinkTable PluginInstance::kTable = {PluginInstance::Request, PluginInstance::Notify, PluginInstance::Hint};
 
 PluginInstance::PluginInstance(const PluginLibrary& library, VpWord tag) {
     link_.Table = &kTable;
@@ -71,7 +70,8 @@ PluginInstance::PluginInstance(const PluginLibrary& library, VpWord tag) {
     if (!object_) {
         std::vector<std::string> all = library.LoadLines();
         all.insert(all.end(), lines.begin(), lines.end());
-        throw HostError("the plug-in made no instance" + (all.empty() ? std::string() : ": " + Joined(lines.empty() ? all : lines)));
+        throw HostError("the plug-in made no instance" +
+                        (all.empty() ? std::string() : ": " + Joined(lines.empty() ? all : lines)));
     }
     if (!object_->Table || !object_->Descriptor) throw HostError("the plug-in's object has no table or descriptor");
 }

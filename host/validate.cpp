@@ -23,12 +23,14 @@ uint64_t Fnv(const std::string& s, uint64_t h = 1469598103934665603ull) {
 std::string JsonText(const std::string& s) {
     std::string o = "\"";
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\') o += '\\', o += char(c);
+        if (c == '"' || c == '\\')
+            o += '\\', o += char(c);
         else if (c < 0x20) {
             char b[8];
             std::snprintf(b, sizeof b, "\\u%04x", c);
             o += b;
-        } else o += char(c);
+        } else
+            o += char(c);
     }
     return o + "\"";
 }
@@ -50,13 +52,9 @@ int32_t RunChild(void* context, OsIsolatedChannel channel) {
     std::string verdict = "PASSED", why;
     try {
         job.check->run(*job.ctx);
-    } catch (const CheckFailed& e) {
-        verdict = "FAILED", why = e.what();
-    } catch (const CheckSkipped& e) {
+    } catch (const CheckFailed& e) { verdict = "FAILED", why = e.what(); } catch (const CheckSkipped& e) {
         verdict = "SKIPPED", why = e.what();
-    } catch (const std::exception& e) {
-        verdict = "FAILED", why = std::string("the check stopped: ") + e.what();
-    }
+    } catch (const std::exception& e) { verdict = "FAILED", why = std::string("the check stopped: ") + e.what(); }
     for (auto& c : why)
         if (c == '\n' || c == '\t') c = ' ';
     std::string out = verdict + "\t" + why + "\n";
@@ -140,8 +138,9 @@ int RunValidation(const ValidateOptions& options) {
     g_step = shared ? static_cast<char*>(shared) : localStep;
 
     int passed = 0, failed = 0, skipped = 0;
-    if (options.json) std::printf("{\"plugin\":%s,\"level\":%d,\"seed\":%llu,\"checks\":[", JsonText(options.plugin).c_str(),
-                                  options.level, (unsigned long long)options.seed);
+    if (options.json)
+        std::printf("{\"plugin\":%s,\"level\":%d,\"seed\":%llu,\"checks\":[", JsonText(options.plugin).c_str(),
+                    options.level, (unsigned long long)options.seed);
     bool first = true;
     for (const CheckDef& check : AllChecks()) {
         if (check.level > options.level || !Selected(options, check.name)) continue;
@@ -158,7 +157,8 @@ int RunValidation(const ValidateOptions& options) {
             failed += bad;
             skipped += o.verdict == "SKIPPED";
             std::string name = check.name;
-            if (options.repeat > 1) name += " [" + std::to_string(round + 1) + "/" + std::to_string(options.repeat) + "]";
+            if (options.repeat > 1)
+                name += " [" + std::to_string(round + 1) + "/" + std::to_string(options.repeat) + "]";
             std::string line = o.verdict;
             if (o.verdict != "PASSED") line += ": " + o.why;
             if (bad) line += " (seed " + std::to_string(ctx.seed) + ")";
@@ -182,9 +182,11 @@ int RunValidation(const ValidateOptions& options) {
             std::fflush(stdout);
         }
     }
-    if (options.json) std::printf("\n],\"passed\":%d,\"failed\":%d,\"skipped\":%d}\n", passed, failed, skipped);
-    else std::printf("%d passed, %d failed%s\n", passed, failed,
-                     skipped ? (" (" + std::to_string(skipped) + " skipped)").c_str() : "");
+    if (options.json)
+        std::printf("\n],\"passed\":%d,\"failed\":%d,\"skipped\":%d}\n", passed, failed, skipped);
+    else
+        std::printf("%d passed, %d failed%s\n", passed, failed,
+                    skipped ? (" (" + std::to_string(skipped) + " skipped)").c_str() : "");
     OsFreeSharedMemory(shared, kStepSize);
     g_step = nullptr;
     return failed ? 1 : 0;

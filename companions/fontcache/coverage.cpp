@@ -47,8 +47,7 @@ void Dilate(TMask& mask) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     int xx = x + dx, yy = y + dy;
-                    if (xx >= 0 && yy >= 0 && xx < mask.Width && yy < mask.Height)
-                        m = std::max(m, mask.Row(yy)[xx]);
+                    if (xx >= 0 && yy >= 0 && xx < mask.Width && yy < mask.Height) m = std::max(m, mask.Row(yy)[xx]);
                 }
             out.Row(y)[x] = m;
         }
@@ -59,8 +58,8 @@ namespace {
 inline uint32_t Div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 } // namespace
 
-void BlendMask(const TPixelTarget& t, const uint8_t* mask, int maskStride, int maskWidth,
-               int maskHeight, int x, int y, uint32_t color, int opacity) {
+void BlendMask(const TPixelTarget& t, const uint8_t* mask, int maskStride, int maskWidth, int maskHeight, int x, int y,
+               uint32_t color, int opacity) {
     if (opacity <= 0) return;
     if (opacity > 256) opacity = 256;
     int x0 = std::max(x, t.ClipLeft), y0 = std::max(y, t.ClipTop);
@@ -86,8 +85,8 @@ void BlendMask(const TPixelTarget& t, const uint8_t* mask, int maskStride, int m
             uint32_t sa = Div255(ca * k), sr = Div255(cr * k), sg = Div255(cg * k), sb = Div255(cb * k);
             uint32_t inv = 255 - sa, p = *d;
             uint32_t da = p >> 24, dr = (p >> 16) & 0xFF, dg = (p >> 8) & 0xFF, db = p & 0xFF;
-            *d = ((sa + Div255(da * inv)) << 24) | ((sr + Div255(dr * inv)) << 16) |
-                 ((sg + Div255(dg * inv)) << 8) | (sb + Div255(db * inv));
+            *d = ((sa + Div255(da * inv)) << 24) | ((sr + Div255(dr * inv)) << 16) | ((sg + Div255(dg * inv)) << 8) |
+                 (sb + Div255(db * inv));
         }
     }
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace fontcache {
 
 using std::ptrdiff_t;
@@ -50,7 +49,7 @@ struct TPixelTarget {
     int32_t Stride;
     int ClipLeft, ClipTop, ClipRight, ClipBottom;
 };
-void BlendMask(const TPixelTarget& target, const uint8_t* mask, int maskStride, int maskWidth,
-               int maskHeight, int x, int y, uint32_t color, int opacity);
+void BlendMask(const TPixelTarget& target, const uint8_t* mask, int maskStride, int maskWidth, int maskHeight, int x,
+               int y, uint32_t color, int opacity);
 
 } // namespace fontcache

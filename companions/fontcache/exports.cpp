@@ -14,11 +14,11 @@
 #include <mutex>
 #include <set>
 
+#include "anim_timer.h"
 #include "face_locator.h"
 #include "font.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
-#include "anim_timer.h"
 #include "shared_objects.h"
 
 #if defined(_WIN32)
@@ -148,8 +148,10 @@ void FreeIdleState() {
 
 TFontObject* Acquire(const char* fileName, const TFontCacheParams* params) {
     TFontCacheParams p{};
-    if (params) std::memcpy(&p, params, sizeof p); // copied, never kept
-    else p.Height = 16, p.Aspect = 1, p.Sharpness = 1, p.Filter = QFF_Default, p.Hinting = QFH_Default;
+    if (params)
+        std::memcpy(&p, params, sizeof p); // copied, never kept
+    else
+        p.Height = 16, p.Aspect = 1, p.Sharpness = 1, p.Filter = QFF_Default, p.Hinting = QFH_Default;
     p.Reserved = 0;
     p = SanitizeParams(p);
     std::string name = fileName ? fileName : "";
@@ -190,13 +192,10 @@ using namespace fontcache;
 // Returns a font object for the file and parameters (never null unless
 // memory runs out): a file that cannot be loaded gives an object that draws
 // nothing and measures zero. The caller owns one reference (slot 0 drops it).
-FONTCACHE_EXPORT TFontObject* VELTO_CALL FontCache_AcquireFont(const char* fileName,
-                                                                const TFontCacheParams* params) {
+FONTCACHE_EXPORT TFontObject* VELTO_CALL FontCache_AcquireFont(const char* fileName, const TFontCacheParams* params) {
     try {
         return Acquire(fileName, params);
-    } catch (...) {
-        return nullptr;
-    }
+    } catch (...) { return nullptr; }
 }
 
 // Frees every cached glyph image and forgets which bad files were reported;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 namespace fontcache {
 namespace {
@@ -115,8 +115,7 @@ TFaceLocation MatchFamily(FcConfig* config, const TFamilyGuess& guess) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(guess.Generic.c_str()));
     std::string style = Lower(guess.Style);
     if (style.find("bold") != std::string::npos) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    if (style.find("semibold") != std::string::npos)
-        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_DEMIBOLD);
+    if (style.find("semibold") != std::string::npos) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_DEMIBOLD);
     if (style.find("semilight") != std::string::npos || style.find("light") != std::string::npos)
         FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_LIGHT);
     if (style.find("italic") != std::string::npos) FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);

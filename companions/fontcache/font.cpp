@@ -42,26 +42,20 @@ bool UsesMaskPass(uint16_t filter) { return filter >= QFF_Blur; }
 
 } // namespace
 
-TFont::TFont(std::string key, const TFontCacheParams& params, std::shared_ptr<TFontFile> file,
-             FT_Face face)
+TFont::TFont(std::string key, const TFontCacheParams& params, std::shared_ptr<TFontFile> file, FT_Face face)
     : key_(std::move(key)), params_(SanitizeParams(params)), file_(std::move(file)), face_(face) {
     static const TFontObjectOps kOps = {
-        [](TFontObject* self) VELTO_CALL {
-            ReleaseFont(static_cast<TFont*>(self));
-        },
+        [](TFontObject* self) VELTO_CALL { ReleaseFont(static_cast<TFont*>(self)); },
         [](TFontObject* self) VELTO_CALL { static_cast<TFont*>(self)->RefCount.fetch_add(1); },
         [](TFontObject* self) VELTO_CALL -> int32_t { return static_cast<TFont*>(self)->Valid() ? 1 : 0; },
         [](TFontObject* self, TTextRecord* record) VELTO_CALL -> int32_t {
             if (!record) return 0;
             try {
                 return static_cast<TFont*>(self)->TextOp(*record);
-            } catch (...) {
-                return 0;
-            }
+            } catch (...) { return 0; }
         },
-        [](TFontObject* self, float* metrics) VELTO_CALL -> int32_t {
-            return metrics ? static_cast<TFont*>(self)->GetMetrics(metrics) : 0;
-        },
+        [](TFontObject* self, float* metrics)
+            VELTO_CALL -> int32_t { return metrics ? static_cast<TFont*>(self)->GetMetrics(metrics) : 0; },
     };
     Ops = &kOps;
 
@@ -114,8 +108,7 @@ TFont::TFont(std::string key, const TFontCacheParams& params, std::shared_ptr<TF
     double asc = face_->ascender, desc = -double(face_->descender);
     double gap = std::max(0.0, double(face_->height) - asc - desc);
     double cap = 0.7 * em, avg = 0.5 * em;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
-        os2 && os2->version != 0xFFFF) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
         // The Windows metrics bound every glyph of the face, so no accent or
         // descender is cut by a line box built from them.
         if (os2->usWinAscent + os2->usWinDescent > 0) {
@@ -264,8 +257,7 @@ void TFont::Layout(const char16_t* text, const TTextRecord& record, std::vector<
             pen = line.Width + spacing;
             if (kern && prev && g) {
                 FT_Vector k{};
-                if (FT_Get_Kerning(face_, prev, g, wholeAdvances_ ? FT_KERNING_DEFAULT : FT_KERNING_UNFITTED,
-                                   &k) == 0)
+                if (FT_Get_Kerning(face_, prev, g, wholeAdvances_ ? FT_KERNING_DEFAULT : FT_KERNING_UNFITTED, &k) == 0)
                     pen += k.x / 64.0;
             }
         }
@@ -299,8 +291,7 @@ double TFont::LineStep(const TTextRecord& r) const {
     return metrics_[FM_LINEHEIGHT] * (factor > 0 ? std::min(factor, 1000.0) : 1);
 }
 
-void TFont::Place(const std::vector<TLine>& lines, const TTextRecord& r,
-                  std::vector<TPlacement>& placed) {
+void TFont::Place(const std::vector<TLine>& lines, const TTextRecord& r, std::vector<TPlacement>& placed) {
     placed.clear();
     double step = LineStep(r), top = BlockTop(lines.size(), r);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -352,8 +343,8 @@ void TFont::Draw(TTextRecord& r, const std::vector<TLine>& lines) {
     if (placed.empty()) return;
     if (!UsesMaskPass(params_.Filter)) {
         for (const auto& p : placed)
-            BlendMask(target, p.Image->Mask.Data.data(), p.Image->Mask.Width, p.Image->Mask.Width,
-                      p.Image->Mask.Height, p.X, p.Y, color, opacity);
+            BlendMask(target, p.Image->Mask.Data.data(), p.Image->Mask.Width, p.Image->Mask.Width, p.Image->Mask.Height,
+                      p.X, p.Y, color, opacity);
         return;
     }
     // Whole-text passes: gather the glyphs into one mask with room around,

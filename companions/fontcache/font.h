@@ -87,8 +87,7 @@ public:
 
     // face is null for a font that failed to load: it draws nothing and
     // measures zero.
-    TFont(std::string key, const TFontCacheParams& params, std::shared_ptr<TFontFile> file,
-          FT_Face face);
+    TFont(std::string key, const TFontCacheParams& params, std::shared_ptr<TFontFile> file, FT_Face face);
     ~TFont();
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
@@ -118,8 +117,7 @@ private:
     double BlockTop(size_t lines, const TTextRecord& record) const;
     void Draw(TTextRecord& record, const std::vector<TLine>& lines);
     double LineStep(const TTextRecord& record) const;
-    void Place(const std::vector<TLine>& lines, const TTextRecord& record,
-               std::vector<TPlacement>& placed);
+    void Place(const std::vector<TLine>& lines, const TTextRecord& record, std::vector<TPlacement>& placed);
 
     std::string key_;
     TFontCacheParams params_;

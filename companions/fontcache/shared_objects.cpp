@@ -33,9 +33,9 @@ private:
     bool StartWorkers(); // jobLock_ held
     void Stop();
 
-    const unsigned planned_;  // worker threads beside the caller
+    const unsigned planned_; // worker threads beside the caller
     std::atomic<int32_t> refs_{0};
-    std::mutex jobLock_;      // one job at a time over the workers
+    std::mutex jobLock_; // one job at a time over the workers
     std::mutex m_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
@@ -43,7 +43,7 @@ private:
     uint64_t generation_ = 0;
     Job job_;
     std::atomic<int32_t> next_{0};
-    unsigned active_ = 0;     // workers not yet done with the job
+    unsigned active_ = 0; // workers not yet done with the job
 };
 
 const TThreadBankOps kBankOps = {
@@ -60,8 +60,7 @@ TBank::TBank() : planned_(std::min(7u, std::max(1u, std::thread::hardware_concur
 
 void TBank::Release() {
     int32_t n = refs_.load(std::memory_order_relaxed);
-    while (n > 0 && !refs_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {
-    }
+    while (n > 0 && !refs_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {}
     // The last reference: the threads go (a later Run starts them again);
     // not from inside a task, whose Run holds the bank.
     if (n == 1 && !t_inBankTask) Stop();
@@ -73,8 +72,7 @@ void TBank::Work(const Job& job) {
     for (int32_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < job.count;) {
         try {
             job.task(job.context, i);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     t_inBankTask = outer;
 }
@@ -123,8 +121,7 @@ void TBank::Run(TBankTask task, void* context, int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
             try {
                 task(context, i);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         t_inBankTask = outer;
         return;

@@ -177,7 +177,8 @@ IppStatus CheckTwo(const Ipp8u* s1, int step1, const Ipp8u* s2, int step2, const
                    int n) {
     if (!s1 || !s2 || !d) return ippStsNullPtrErr;
     if (BadSize(roi)) return ippStsSizeErr;
-    if (BadStep(step1, Bytes(roi.width, n)) || BadStep(step2, Bytes(roi.width, n)) || BadStep(dstStep, Bytes(roi.width, n)))
+    if (BadStep(step1, Bytes(roi.width, n)) || BadStep(step2, Bytes(roi.width, n)) ||
+        BadStep(dstStep, Bytes(roi.width, n)))
         return ippStsStepErr;
     return ippStsNoErr;
 }
@@ -185,8 +186,8 @@ IppStatus CheckTwo(const Ipp8u* s1, int step1, const Ipp8u* s2, int step2, const
 // Constant alphas: every channel of the row is the same operation, so the row
 // is one run of bytes. With `keepAlpha` the destination's fourth channel is
 // not touched.
-IppStatus CompConst(const Ipp8u* s1, int step1, Ipp8u a1, const Ipp8u* s2, int step2, Ipp8u a2, Ipp8u* d,
-                    int dstStep, IppiSize roi, IppiAlphaType type, int n, bool keepAlpha) {
+IppStatus CompConst(const Ipp8u* s1, int step1, Ipp8u a1, const Ipp8u* s2, int step2, Ipp8u a2, Ipp8u* d, int dstStep,
+                    IppiSize roi, IppiAlphaType type, int n, bool keepAlpha) {
     if (IppStatus s = CheckTwo(s1, step1, s2, step2, d, dstStep, roi, n)) return s;
     int wA, wB;
     if (!Weights(type, a1, a2, wA, wB)) return ippStsAlphaTypeErr;
@@ -203,15 +204,14 @@ IppStatus CompConst(const Ipp8u* s1, int step1, Ipp8u a1, const Ipp8u* s2, int s
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiAlphaPremul_8u_AC4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                               IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAlphaPremul_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                        IppiSize roiSize) {
     if (IppStatus s = CheckSrcDst(pSrc, srcStep, 4, pDst, dstStep, 4, roiSize)) return s;
-    ForRows(roiSize.height,
-            [&](int y) { PremulPixels(Row(pSrc, srcStep, y), Row(pDst, dstStep, y), roiSize.width); });
+    ForRows(roiSize.height, [&](int y) { PremulPixels(Row(pSrc, srcStep, y), Row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiAlphaPremul_8u_AC4IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAlphaPremul_8u_AC4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize) {
     if (IppStatus s = CheckInPlace(pSrcDst, srcDstStep, 4, roiSize)) return s;
     ForRows(roiSize.height, [&](int y) {
         Ipp8u* r = Row(pSrcDst, srcDstStep, y);
@@ -220,28 +220,29 @@ IPPAPI_DEF(IppStatus, ippiAlphaPremul_8u_AC4IR)(Ipp8u* pSrcDst, int srcDstStep, 
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiAlphaCompC_8u_C3R)(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2,
-                                             int src2Step, Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize,
-                                             IppiAlphaType alphaType) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAlphaCompC_8u_C3R(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1,
+                                                      const Ipp8u* pSrc2, int src2Step, Ipp8u alpha2, Ipp8u* pDst,
+                                                      int dstStep, IppiSize roiSize, IppiAlphaType alphaType) {
     return CompConst(pSrc1, src1Step, alpha1, pSrc2, src2Step, alpha2, pDst, dstStep, roiSize, alphaType, 3, false);
 }
 
-IPPAPI_DEF(IppStatus, ippiAlphaCompC_8u_C4R)(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2,
-                                             int src2Step, Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize,
-                                             IppiAlphaType alphaType) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAlphaCompC_8u_C4R(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1,
+                                                      const Ipp8u* pSrc2, int src2Step, Ipp8u alpha2, Ipp8u* pDst,
+                                                      int dstStep, IppiSize roiSize, IppiAlphaType alphaType) {
     return CompConst(pSrc1, src1Step, alpha1, pSrc2, src2Step, alpha2, pDst, dstStep, roiSize, alphaType, 4, false);
 }
 
-IPPAPI_DEF(IppStatus, ippiAlphaCompC_8u_AC4R)(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2,
-                                              int src2Step, Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize,
-                                              IppiAlphaType alphaType) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAlphaCompC_8u_AC4R(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1,
+                                                       const Ipp8u* pSrc2, int src2Step, Ipp8u alpha2, Ipp8u* pDst,
+                                                       int dstStep, IppiSize roiSize, IppiAlphaType alphaType) {
     return CompConst(pSrc1, src1Step, alpha1, pSrc2, src2Step, alpha2, pDst, dstStep, roiSize, alphaType, 4, true);
 }
 
 // Alphas from the pixels' fourth channels. The resulting alpha is the
 // type's alpha formula (the same for a type and its premultiplied form).
-IPPAPI_DEF(IppStatus, ippiAlphaComp_8u_AC4R)(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
-                                             Ipp8u* pDst, int dstStep, IppiSize roiSize, IppiAlphaType alphaType) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAlphaComp_8u_AC4R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2,
+                                                      int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                                      IppiAlphaType alphaType) {
     if (IppStatus s = CheckTwo(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize, 4)) return s;
     int wA, wB;
     if (!Weights(alphaType, 0, 0, wA, wB)) return ippStsAlphaTypeErr;

@@ -128,7 +128,8 @@ template <Op op, Scale sc>
 void RegionFast(const Params& p, const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize roi, int n) {
     const std::ptrdiff_t bytes = std::ptrdiff_t(roi.width) * n;
     // Rows that follow each other without a gap are one long row.
-    if (srcStep == bytes && dstStep == bytes && roi.height <= PTRDIFF_MAX / bytes) return RowFast<op, sc>(p, src, dst, bytes * roi.height, n);
+    if (srcStep == bytes && dstStep == bytes && roi.height <= PTRDIFF_MAX / bytes)
+        return RowFast<op, sc>(p, src, dst, bytes * roi.height, n);
     for (int y = 0; y < roi.height; ++y) RowFast<op, sc>(p, Row(src, srcStep, y), Row(dst, dstStep, y), bytes, n);
 }
 
@@ -142,13 +143,14 @@ void DispatchScale(const Params& p, int sf, const Ipp8u* src, int srcStep, Ipp8u
     RegionFast<op, Scale::High>(p, src, srcStep, dst, dstStep, roi, n);
 }
 
-void RegionSse2(Op op, const Ipp8u* src, int srcStep, const Ipp8u* value, Ipp8u* dst, int dstStep, IppiSize roi,
-                int sf, int n, int channels) {
+void RegionSse2(Op op, const Ipp8u* src, int srcStep, const Ipp8u* value, Ipp8u* dst, int dstStep, IppiSize roi, int sf,
+                int n, int channels) {
     Params p;
     alignas(16) Ipp8u pattern[16], keep[16];
     const __m128i zero = _mm_setzero_si128();
     for (int ph = 0; ph < 3; ++ph) {
-        for (int i = 0, c = 16 * ph % n; i < 16; ++i, c = (c + 1 == n ? 0 : c + 1)) pattern[i] = c < channels ? value[c] : 0;
+        for (int i = 0, c = 16 * ph % n; i < 16; ++i, c = (c + 1 == n ? 0 : c + 1))
+            pattern[i] = c < channels ? value[c] : 0;
         p.pat8[ph] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
         p.patLo[ph] = _mm_unpacklo_epi8(p.pat8[ph], zero);
         p.patHi[ph] = _mm_unpackhi_epi8(p.pat8[ph], zero);
@@ -189,62 +191,62 @@ IppStatus ConstOp(Op op, const Ipp8u* src, int srcStep, const Ipp8u* value, Ipp8
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiAddC_8u_C3RSfs)(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
-                                          int dstStep, IppiSize roiSize, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAddC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                                   int dstStep, IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Add, pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor, 3, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiAddC_8u_C3IRSfs)(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                           int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAddC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                                    IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Add, pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor, 3, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiAddC_8u_AC4RSfs)(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
-                                           int dstStep, IppiSize roiSize, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAddC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                                    int dstStep, IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Add, pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor, 4, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiAddC_8u_C4IRSfs)(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                           int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep,
+                                                    IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Add, pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor, 4, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiSubC_8u_C3IRSfs)(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                           int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiSubC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                                    IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Sub, pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor, 3, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiSubC_8u_C4IRSfs)(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                           int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiSubC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep,
+                                                    IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Sub, pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor, 4, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiMulC_8u_C1RSfs)(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst, int dstStep,
-                                          IppiSize roiSize, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMulC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                                                   int dstStep, IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Mul, pSrc, srcStep, &value, pDst, dstStep, roiSize, scaleFactor, 1, 1);
 }
 
-IPPAPI_DEF(IppStatus, ippiMulC_8u_C3RSfs)(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
-                                          int dstStep, IppiSize roiSize, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMulC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                                   int dstStep, IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Mul, pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor, 3, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiMulC_8u_C4RSfs)(const Ipp8u* pSrc, int srcStep, const Ipp8u value[4], Ipp8u* pDst,
-                                          int dstStep, IppiSize roiSize, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMulC_8u_C4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[4], Ipp8u* pDst,
+                                                   int dstStep, IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Mul, pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor, 4, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiMulC_8u_AC4RSfs)(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
-                                           int dstStep, IppiSize roiSize, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMulC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                                    int dstStep, IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Mul, pSrc, srcStep, value, pDst, dstStep, roiSize, scaleFactor, 4, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiMulC_8u_C3IRSfs)(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                           int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMulC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                                    IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Mul, pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor, 3, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiMulC_8u_C4IRSfs)(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
-                                           int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMulC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* pSrcDst, int srcDstStep,
+                                                    IppiSize roiSize, int scaleFactor) {
     return ConstOp(Op::Mul, pSrcDst, srcDstStep, value, pSrcDst, srcDstStep, roiSize, scaleFactor, 4, 4);
 }

@@ -68,28 +68,30 @@ IppStatus ReplicateBorder(const Ipp8u* src, int srcStep, IppiSize srcRoi, Ipp8u*
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiCopyConstBorder_8u_C3R)(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize, Ipp8u* pDst,
-                                                  int dstStep, IppiSize dstRoiSize, int topBorderHeight,
-                                                  int leftBorderWidth, const Ipp8u value[3]) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopyConstBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                           Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                           int topBorderHeight, int leftBorderWidth,
+                                                           const Ipp8u value[3]) {
     return ConstBorder(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth, value,
                        3);
 }
 
-IPPAPI_DEF(IppStatus, ippiCopyConstBorder_8u_C4R)(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize, Ipp8u* pDst,
-                                                  int dstStep, IppiSize dstRoiSize, int topBorderHeight,
-                                                  int leftBorderWidth, const Ipp8u value[4]) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopyConstBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                           Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                           int topBorderHeight, int leftBorderWidth,
+                                                           const Ipp8u value[4]) {
     return ConstBorder(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth, value,
                        4);
 }
 
-IPPAPI_DEF(IppStatus, ippiCopyReplicateBorder_8u_C3R)(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
-                                                      Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
-                                                      int topBorderHeight, int leftBorderWidth) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopyReplicateBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                               Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                               int topBorderHeight, int leftBorderWidth) {
     return ReplicateBorder(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiCopyReplicateBorder_8u_C4R)(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
-                                                      Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
-                                                      int topBorderHeight, int leftBorderWidth) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopyReplicateBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
+                                                               Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                               int topBorderHeight, int leftBorderWidth) {
     return ReplicateBorder(pSrc, srcStep, srcRoiSize, pDst, dstStep, dstRoiSize, topBorderHeight, leftBorderWidth, 4);
 }

@@ -27,19 +27,19 @@ IppStatus ToGray(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSiz
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiRGBToGray_8u_AC4C1R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                               IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                        IppiSize roiSize) {
     return ToGray(pSrc, srcStep, pDst, dstStep, roiSize, 0.299, 0.587, 0.114, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiColorToGray_8u_C3C1R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                                IppiSize roiSize, const Ipp32f coeffs[3]) {
+IPP_EXPORT IppStatus VELTO_CALL ippiColorToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                         IppiSize roiSize, const Ipp32f coeffs[3]) {
     if (!coeffs) return ippStsNullPtrErr;
     return ToGray(pSrc, srcStep, pDst, dstStep, roiSize, coeffs[0], coeffs[1], coeffs[2], 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiColorToGray_8u_AC4C1R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                                 IppiSize roiSize, const Ipp32f coeffs[3]) {
+IPP_EXPORT IppStatus VELTO_CALL ippiColorToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                          IppiSize roiSize, const Ipp32f coeffs[3]) {
     if (!coeffs) return ippStsNullPtrErr;
     return ToGray(pSrc, srcStep, pDst, dstStep, roiSize, coeffs[0], coeffs[1], coeffs[2], 4);
 }

@@ -109,24 +109,27 @@ IppStatus SetRows(const Ipp8u* value, int n, Ipp8u* dst, int dstStep, IppiSize r
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiCopy_8u_C3R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopy_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                IppiSize roiSize) {
     return CopyRows(pSrc, srcStep, pDst, dstStep, roiSize, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiCopy_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopy_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                IppiSize roiSize) {
     return CopyRows(pSrc, srcStep, pDst, dstStep, roiSize, 4);
 }
 
 // The managed copy's flags are cache hints only; the bytes are the same.
-IPPAPI_DEF(IppStatus, ippiCopyManaged_8u_C1R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                              IppiSize roiSize, int flags) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                       IppiSize roiSize, int flags) {
     (void)flags;
     return CopyRows(pSrc, srcStep, pDst, dstStep, roiSize, 1);
 }
 
 // One plane into one channel of a four-channel image: pDst addresses that
 // channel of the first pixel.
-IPPAPI_DEF(IppStatus, ippiCopy_8u_C1C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                  IppiSize roiSize) {
     if (!pSrc || !pDst) return ippStsNullPtrErr;
     if (BadSize(roiSize)) return ippStsSizeErr;
     if (BadStep(srcStep, roiSize.width) || BadStep(dstStep, Bytes(roiSize.width, 4) - 3)) return ippStsStepErr;
@@ -221,22 +224,26 @@ void ToThreeChannels(const Ipp8u* s, Ipp8u* d, int width) {
 } // namespace
 
 // Colour into the first three channels; the destination's alpha stays.
-IPPAPI_DEF(IppStatus, ippiCopy_8u_C3AC4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                   IppiSize roiSize) {
     if (IppStatus s = CheckSrcDst(pSrc, srcStep, 3, pDst, dstStep, 4, roiSize)) return s;
-    ForRows(roiSize.height, [&](int y) { ToFourChannels(Row(pSrc, srcStep, y), Row(pDst, dstStep, y), roiSize.width); });
+    ForRows(roiSize.height,
+            [&](int y) { ToFourChannels(Row(pSrc, srcStep, y), Row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 
 // The first three channels; alpha is dropped.
-IPPAPI_DEF(IppStatus, ippiCopy_8u_AC4C3R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                   IppiSize roiSize) {
     if (IppStatus s = CheckSrcDst(pSrc, srcStep, 4, pDst, dstStep, 3, roiSize)) return s;
-    ForRows(roiSize.height, [&](int y) { ToThreeChannels(Row(pSrc, srcStep, y), Row(pDst, dstStep, y), roiSize.width); });
+    ForRows(roiSize.height,
+            [&](int y) { ToThreeChannels(Row(pSrc, srcStep, y), Row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 
 // Three planes (one step for all) interleaved into one image.
-IPPAPI_DEF(IppStatus, ippiCopy_8u_P3C3R)(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
-                                         IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiCopy_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
+                                                  IppiSize roiSize) {
     if (!pSrc || !pSrc[0] || !pSrc[1] || !pSrc[2] || !pDst) return ippStsNullPtrErr;
     if (BadSize(roiSize)) return ippStsSizeErr;
     if (BadStep(srcStep, roiSize.width) || BadStep(dstStep, Bytes(roiSize.width, 3))) return ippStsStepErr;
@@ -254,10 +261,10 @@ IPPAPI_DEF(IppStatus, ippiCopy_8u_P3C3R)(const Ipp8u* const pSrc[3], int srcStep
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiSet_8u_C3R)(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
     return SetRows(value, 3, pDst, dstStep, roiSize);
 }
 
-IPPAPI_DEF(IppStatus, ippiSet_8u_C4R)(const Ipp8u value[4], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiSet_8u_C4R(const Ipp8u value[4], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
     return SetRows(value, 4, pDst, dstStep, roiSize);
 }

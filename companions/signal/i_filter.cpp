@@ -44,7 +44,8 @@ inline int DivNearestEven(long long num, long long den) {
 struct Divider {
     long long d;
     std::uint64_t m;
-    explicit Divider(long long count) : d(count), m(count < 65536 ? ((std::uint64_t(1) << 40) + count - 1) / count : 0) {}
+    explicit Divider(long long count)
+        : d(count), m(count < 65536 ? ((std::uint64_t(1) << 40) + count - 1) / count : 0) {}
     int operator()(long long sum) const {
         if (!m || sum < 0 || sum >= (1 << 24)) return DivNearestEven(sum, d);
         long long q = (long long)((std::uint64_t(sum) * m) >> 40), r = sum - q * d;
@@ -72,8 +73,9 @@ struct Divider4 {
         r = _mm_sub_ps(r, _mm_and_ps(high, d));
         const __m128 twice = _mm_add_ps(r, r);
         const __m128i odd = _mm_and_si128(q, _mm_set1_epi32(1));
-        __m128 up = _mm_or_ps(_mm_cmpgt_ps(twice, d),
-                              _mm_and_ps(_mm_cmpeq_ps(twice, d), _mm_castsi128_ps(_mm_cmpeq_epi32(odd, _mm_set1_epi32(1)))));
+        __m128 up =
+            _mm_or_ps(_mm_cmpgt_ps(twice, d),
+                      _mm_and_ps(_mm_cmpeq_ps(twice, d), _mm_castsi128_ps(_mm_cmpeq_epi32(odd, _mm_set1_epi32(1)))));
         return _mm_sub_epi32(q, _mm_castps_si128(up));
     }
 };
@@ -82,7 +84,8 @@ struct Divider4 {
 // slide in one register. `col` holds one int of slack past its last column.
 void BoxRowFast(const int* col, int width, int mw, int n, const Divider4& divide, Ipp8u* d) {
     __m128i sum = _mm_setzero_si128();
-    for (int i = 0; i < mw; ++i) sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i * n)));
+    for (int i = 0; i < mw; ++i)
+        sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i * n)));
     for (int x = 0;; ++x) {
         __m128i q = divide(sum);
         q = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
@@ -122,16 +125,16 @@ void BoxRun(Fetch fetch, IppiSize roi, IppiSize mask, int ay, int n, Ipp8u* dst,
         } else
 #endif
         {
-        long long sum[4] = {0, 0, 0, 0};
-        for (int i = 0; i < mw; ++i)
-            for (int c = 0; c < n; ++c) sum[c] += col[i * n + c];
-        for (int x = 0;; ++x) {
-            for (int c = 0; c < n; ++c) d[x * n + c] = Sat8(divide(sum[c]));
-            if (x + 1 == roi.width) break;
-            const int* in = col + (x + mw) * n;
-            const int* out = col + x * n;
-            for (int c = 0; c < n; ++c) sum[c] += in[c] - out[c];
-        }
+            long long sum[4] = {0, 0, 0, 0};
+            for (int i = 0; i < mw; ++i)
+                for (int c = 0; c < n; ++c) sum[c] += col[i * n + c];
+            for (int x = 0;; ++x) {
+                for (int c = 0; c < n; ++c) d[x * n + c] = Sat8(divide(sum[c]));
+                if (x + 1 == roi.width) break;
+                const int* in = col + (x + mw) * n;
+                const int* out = col + x * n;
+                for (int c = 0; c < n; ++c) sum[c] += in[c] - out[c];
+            }
         }
         if (y + 1 == roi.height) break;
         const Ipp8u* out = fetch(y - ay);
@@ -154,9 +157,7 @@ IppStatus BoxInMemory(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ip
     std::vector<int> sums;
     try {
         sums.resize(size_t(roi.width + mask.width - 1) * n + 1); // one int of slack for the 4-lane loads
-    } catch (const std::bad_alloc&) {
-        return ippStsMemAllocErr;
-    }
+    } catch (const std::bad_alloc&) { return ippStsMemAllocErr; }
     int* col = sums.data();
     auto fetch = [&](int y) { return Row(src, srcStep, y) - anchor.x * n; };
     if (src != dst) {
@@ -169,7 +170,8 @@ IppStatus BoxInMemory(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ip
     Ipp8u* tmp = new (std::nothrow) Ipp8u[size_t(rowBytes) * roi.height];
     if (!tmp) return ippStsMemAllocErr;
     BoxRun(fetch, roi, mask, anchor.y, n, tmp, rowBytes, col);
-    for (int y = 0; y < roi.height; ++y) std::memcpy(Row(dst, dstStep, y), tmp + size_t(y) * rowBytes, size_t(rowBytes));
+    for (int y = 0; y < roi.height; ++y)
+        std::memcpy(Row(dst, dstStep, y), tmp + size_t(y) * rowBytes, size_t(rowBytes));
     delete[] tmp;
     return ippStsNoErr;
 }
@@ -239,12 +241,11 @@ IppStatus BoxBorder(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
         int sy = inMemY ? y : MapBorder(y, roi.height, kind);
         for (int i = 0; i < W; ++i) {
             int x = i - ax;
-            bool inMemX =
-                (x < 0 && (flags & ippBorderInMemLeft)) || (x >= roi.width && (flags & ippBorderInMemRight));
+            bool inMemX = (x < 0 && (flags & ippBorderInMemLeft)) || (x >= roi.width && (flags & ippBorderInMemRight));
             int sx = inMemX ? x : MapBorder(x, roi.width, kind);
             for (int c = 0; c < n; ++c)
-                wide[i * n + c] = (sx == -1 && !inMemX) || (sy == -1 && !inMemY) ? borderValue[c]
-                                                                                  : Row(src, srcStep, sy)[sx * n + c];
+                wide[i * n + c] =
+                    (sx == -1 && !inMemX) || (sy == -1 && !inMemY) ? borderValue[c] : Row(src, srcStep, sy)[sx * n + c];
         }
         return wide;
     };
@@ -258,7 +259,8 @@ IppStatus BoxBorder(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
     Ipp8u* tmp = new (std::nothrow) Ipp8u[size_t(rowBytes) * roi.height];
     if (!tmp) return ippStsMemAllocErr;
     BoxRun(fetch, roi, mask, ay, n, tmp, rowBytes, col);
-    for (int y = 0; y < roi.height; ++y) std::memcpy(Row(dst, dstStep, y), tmp + size_t(y) * rowBytes, size_t(rowBytes));
+    for (int y = 0; y < roi.height; ++y)
+        std::memcpy(Row(dst, dstStep, y), tmp + size_t(y) * rowBytes, size_t(rowBytes));
     delete[] tmp;
     return ippStsNoErr;
 }
@@ -288,13 +290,15 @@ IppStatus KernelInt(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, Ippi
                 long long sum = 0;
                 for (int j = 0; j < ks.height; ++j) {
                     const Ipp8u* s = Row(src, srcStep, y + anchor.y - j);
-                    for (int i = 0; i < ks.width; ++i) sum += (long long)kernel[j * ks.width + i] * s[(x + anchor.x - i) * n + c];
+                    for (int i = 0; i < ks.width; ++i)
+                        sum += (long long)kernel[j * ks.width + i] * s[(x + anchor.x - i) * n + c];
                 }
                 d[x * n + c] = Sat8(DivNearestEven(divisor < 0 ? -sum : sum, den));
             }
     }
     if (out != dst) {
-        for (int y = 0; y < roi.height; ++y) std::memcpy(Row(dst, dstStep, y), out + size_t(y) * rowBytes, size_t(rowBytes));
+        for (int y = 0; y < roi.height; ++y)
+            std::memcpy(Row(dst, dstStep, y), out + size_t(y) * rowBytes, size_t(rowBytes));
         delete[] out;
     }
     return ippStsNoErr;
@@ -306,33 +310,34 @@ const Ipp32s kGauss5[25] = {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 1
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiFilterBox_8u_C1IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize dstRoiSize, IppiSize maskSize,
-                                             IppiPoint anchor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBox_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize dstRoiSize,
+                                                      IppiSize maskSize, IppiPoint anchor) {
     return BoxInMemory(pSrcDst, srcDstStep, pSrcDst, srcDstStep, dstRoiSize, maskSize, anchor, 1);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBox_8u_C3IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize dstRoiSize, IppiSize maskSize,
-                                             IppiPoint anchor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBox_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize dstRoiSize,
+                                                      IppiSize maskSize, IppiPoint anchor) {
     return BoxInMemory(pSrcDst, srcDstStep, pSrcDst, srcDstStep, dstRoiSize, maskSize, anchor, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBox_8u_C4IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize dstRoiSize, IppiSize maskSize,
-                                             IppiPoint anchor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBox_8u_C4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize dstRoiSize,
+                                                      IppiSize maskSize, IppiPoint anchor) {
     return BoxInMemory(pSrcDst, srcDstStep, pSrcDst, srcDstStep, dstRoiSize, maskSize, anchor, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBox_8u_C3R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                            IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBox_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                     IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
     return BoxInMemory(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBox_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                            IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBox_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                     IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor) {
     return BoxInMemory(pSrc, srcStep, pDst, dstStep, dstRoiSize, maskSize, anchor, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBoxBorderGetBufferSize)(IppiSize roiSize, IppiSize maskSize, IppDataType dataType,
-                                                        int numChannels, int* pBufferSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBoxBorderGetBufferSize(IppiSize roiSize, IppiSize maskSize,
+                                                                 IppDataType dataType, int numChannels,
+                                                                 int* pBufferSize) {
     if (!pBufferSize) return ippStsNullPtrErr;
     if (BadSize(roiSize)) return ippStsSizeErr;
     if (maskSize.width <= 0 || maskSize.height <= 0) return ippStsMaskSizeErr;
@@ -342,32 +347,32 @@ IPPAPI_DEF(IppStatus, ippiFilterBoxBorderGetBufferSize)(IppiSize roiSize, IppiSi
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBoxBorder_8u_C1R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                                  IppiSize roiSize, IppiSize maskSize, IppiBorderType border,
-                                                  const Ipp8u* borderValue, Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBoxBorder_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize roiSize, IppiSize maskSize, IppiBorderType border,
+                                                           const Ipp8u* borderValue, Ipp8u* pBuffer) {
     return BoxBorder(pSrc, srcStep, pDst, dstStep, roiSize, maskSize, border, borderValue, pBuffer, 1);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBoxBorder_8u_C3R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                                  IppiSize roiSize, IppiSize maskSize, IppiBorderType border,
-                                                  const Ipp8u borderValue[3], Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBoxBorder_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize roiSize, IppiSize maskSize, IppiBorderType border,
+                                                           const Ipp8u borderValue[3], Ipp8u* pBuffer) {
     return BoxBorder(pSrc, srcStep, pDst, dstStep, roiSize, maskSize, border, borderValue, pBuffer, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterBoxBorder_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                                  IppiSize roiSize, IppiSize maskSize, IppiBorderType border,
-                                                  const Ipp8u borderValue[4], Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterBoxBorder_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize roiSize, IppiSize maskSize, IppiBorderType border,
+                                                           const Ipp8u borderValue[4], Ipp8u* pBuffer) {
     return BoxBorder(pSrc, srcStep, pDst, dstStep, roiSize, maskSize, border, borderValue, pBuffer, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilter_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                         IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
-                                         IppiPoint anchor, int divisor) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilter_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                  IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
+                                                  IppiPoint anchor, int divisor) {
     return KernelInt(pSrc, srcStep, pDst, dstStep, dstRoiSize, pKernel, kernelSize, anchor, divisor, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiFilterGauss_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                              IppiSize dstRoiSize, IppiMaskSize mask) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterGauss_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                       IppiSize dstRoiSize, IppiMaskSize mask) {
     if (mask == ippMskSize3x3)
         return KernelInt(pSrc, srcStep, pDst, dstStep, dstRoiSize, kGauss3, {3, 3}, {1, 1}, 16, 4);
     if (mask == ippMskSize5x5)
@@ -378,16 +383,18 @@ IPPAPI_DEF(IppStatus, ippiFilterGauss_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ip
 
 // The size of the work buffer the published interface requires (the sums
 // are kept in registers, so the buffer is only checked).
-IPPAPI_DEF(IppStatus, ippiFilterRoundGetBufSize32f_8u_C1R)(IppiSize kernelSize, int roiWidth, int* pBufferSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilterRoundGetBufSize32f_8u_C1R(IppiSize kernelSize, int roiWidth,
+                                                                    int* pBufferSize) {
     if (!pBufferSize) return ippStsNullPtrErr;
     if (kernelSize.width <= 0 || kernelSize.height <= 0 || roiWidth <= 0) return ippStsSizeErr;
     *pBufferSize = roiWidth + 64;
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiFilter_Round32f_8u_C1R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
-                                                  IppiSize dstRoiSize, const Ipp32f* pKernel, IppiSize kernelSize,
-                                                  IppiPoint anchor, IppRoundMode roundMode, Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiFilter_Round32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize dstRoiSize, const Ipp32f* pKernel,
+                                                           IppiSize kernelSize, IppiPoint anchor,
+                                                           IppRoundMode roundMode, Ipp8u* pBuffer) {
     if (!pKernel || !pBuffer) return ippStsNullPtrErr;
     if (IppStatus s = CheckSrcDst(pSrc, srcStep, 1, pDst, dstStep, 1, dstRoiSize)) return s;
     if (kernelSize.width <= 0 || kernelSize.height <= 0) return ippStsSizeErr;

@@ -39,16 +39,16 @@ IppStatus MirrorInPlace(Ipp8u* p, int step, IppiSize roi, int flip, int n) {
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiMirror_8u_C3IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMirror_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip) {
     return MirrorInPlace(pSrcDst, srcDstStep, roiSize, flip, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiMirror_8u_C4IR)(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMirror_8u_C4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, IppiAxis flip) {
     return MirrorInPlace(pSrcDst, srcDstStep, roiSize, flip, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiMirror_8u_C4R)(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
-                                         IppiAxis flip) {
+IPP_EXPORT IppStatus VELTO_CALL ippiMirror_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                  IppiSize roiSize, IppiAxis flip) {
     if (IppStatus s = CheckSrcDst(pSrc, srcStep, 4, pDst, dstStep, 4, roiSize)) return s;
     if (flip != ippAxsHorizontal && flip != ippAxsVertical && flip != ippAxsBoth) return ippStsMirrorFlipErr;
     // The same image as source and destination is the in-place mirror.

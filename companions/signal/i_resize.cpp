@@ -16,8 +16,8 @@
 // the caller's buffer; every entry allocates a little scratch memory
 // (ippStsMemAllocErr when that fails).
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -117,8 +117,8 @@ inline Ipp8u Round8f(float v) {
 }
 
 // Super-sampling: each destination pixel averages the source area it covers.
-void RunSuper(const Source& src, const Axis& ax, const Axis& ay, Ipp8u* dst, int dstStep, int x0, int y0,
-              IppiSize size, const std::vector<char>& inX) {
+void RunSuper(const Source& src, const Axis& ax, const Axis& ay, Ipp8u* dst, int dstStep, int x0, int y0, IppiSize size,
+              const std::vector<char>& inX) {
     const int n = src.n;
     AreaTaps areaX, areaY;
     for (int j = 0; j < size.height; ++j) {
@@ -251,9 +251,7 @@ IppStatus Run(const Source& src, const Axis& ax, const Axis& ay, int kind, Ipp8u
               IppiSize size, Taps* xTaps) {
     try {
         return RunUnchecked(src, ax, ay, kind, dst, dstStep, x0, y0, size, xTaps);
-    } catch (const std::bad_alloc&) {
-        return ippStsMemAllocErr;
-    }
+    } catch (const std::bad_alloc&) { return ippStsMemAllocErr; }
 }
 
 int TapBufferBytes(int width) { return int(sizeof(Taps)) * width + int(alignof(Taps)) + 64; }
@@ -263,7 +261,8 @@ IppStatus SqrPixel(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect sr
                    int n) {
     if (!buffer) return ippStsNullPtrErr;
     if (dstRoi.x < 0 || dstRoi.y < 0) return ippStsSizeErr;
-    if (IppStatus s = CheckResizeArgs(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, int(std::min<std::int64_t>(INT32_MAX, std::int64_t(dstRoi.x) + dstRoi.width)),
+    if (IppStatus s = CheckResizeArgs(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep,
+                                      int(std::min<std::int64_t>(INT32_MAX, std::int64_t(dstRoi.x) + dstRoi.width)),
                                       {dstRoi.width, dstRoi.height}, xf, yf, interpolation, n, true))
         return s;
     const Source src{pSrc, srcStep, n, srcRoi};
@@ -289,8 +288,8 @@ IppStatus PointResize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiResizeSqrPixelGetBufSize)(IppiSize dstSize, int nChannel, int interpolation,
-                                                    int* pBufferSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeSqrPixelGetBufSize(IppiSize dstSize, int nChannel, int interpolation,
+                                                             int* pBufferSize) {
     if (!pBufferSize) return ippStsNullPtrErr;
     if (BadSize(dstSize)) return ippStsSizeErr;
     if (nChannel != 1 && nChannel != 3 && nChannel != 4) return ippStsNumChannelsErr;
@@ -299,8 +298,8 @@ IPPAPI_DEF(IppStatus, ippiResizeSqrPixelGetBufSize)(IppiSize dstSize, int nChann
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiResizeGetBufSize)(IppiRect srcROI, IppiRect dstROI, int nChannel, int interpolation,
-                                            int* pSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeGetBufSize(IppiRect srcROI, IppiRect dstROI, int nChannel, int interpolation,
+                                                     int* pSize) {
     if (!pSize) return ippStsNullPtrErr;
     if (srcROI.width <= 0 || srcROI.height <= 0 || dstROI.width <= 0 || dstROI.height <= 0) return ippStsSizeErr;
     if (nChannel != 1 && nChannel != 3 && nChannel != 4) return ippStsNumChannelsErr;
@@ -309,54 +308,56 @@ IPPAPI_DEF(IppStatus, ippiResizeGetBufSize)(IppiRect srcROI, IppiRect dstROI, in
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippiResizeSqrPixel_8u_C1R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                 Ipp8u* pDst, int dstStep, IppiRect dstROI, double xFactor,
-                                                 double yFactor, double xShift, double yShift, int interpolation,
-                                                 Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeSqrPixel_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                          IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                                          double xFactor, double yFactor, double xShift, double yShift,
+                                                          int interpolation, Ipp8u* pBuffer) {
     return SqrPixel(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, xFactor, yFactor, xShift, yShift,
                     interpolation, pBuffer, 1);
 }
 
-IPPAPI_DEF(IppStatus, ippiResizeSqrPixel_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                 Ipp8u* pDst, int dstStep, IppiRect dstROI, double xFactor,
-                                                 double yFactor, double xShift, double yShift, int interpolation,
-                                                 Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeSqrPixel_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                          IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                                          double xFactor, double yFactor, double xShift, double yShift,
+                                                          int interpolation, Ipp8u* pBuffer) {
     return SqrPixel(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, xFactor, yFactor, xShift, yShift,
                     interpolation, pBuffer, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiResizeSqrPixel_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                 Ipp8u* pDst, int dstStep, IppiRect dstROI, double xFactor,
-                                                 double yFactor, double xShift, double yShift, int interpolation,
-                                                 Ipp8u* pBuffer) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeSqrPixel_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                          IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                                          double xFactor, double yFactor, double xShift, double yShift,
+                                                          int interpolation, Ipp8u* pBuffer) {
     return SqrPixel(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, xFactor, yFactor, xShift, yShift,
                     interpolation, pBuffer, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiResize_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                         Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor,
-                                         int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResize_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                  Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                                  double yFactor, int interpolation) {
     return PointResize(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstRoiSize, xFactor, yFactor, interpolation, 3,
                        false, 0, 0);
 }
 
-IPPAPI_DEF(IppStatus, ippiResize_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                         Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor, double yFactor,
-                                         int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResize_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                  Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
+                                                  double yFactor, int interpolation) {
     return PointResize(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstRoiSize, xFactor, yFactor, interpolation, 4,
                        false, 0, 0);
 }
 
-IPPAPI_DEF(IppStatus, ippiResizeCenter_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                               Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
-                                               double yFactor, double xCenter, double yCenter, int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeCenter_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                        IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                        double xFactor, double yFactor, double xCenter, double yCenter,
+                                                        int interpolation) {
     return PointResize(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstRoiSize, xFactor, yFactor, interpolation, 3,
                        true, xCenter, yCenter);
 }
 
-IPPAPI_DEF(IppStatus, ippiResizeCenter_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                               Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, double xFactor,
-                                               double yFactor, double xCenter, double yCenter, int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiResizeCenter_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                        IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                                        double xFactor, double yFactor, double xCenter, double yCenter,
+                                                        int interpolation) {
     return PointResize(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstRoiSize, xFactor, yFactor, interpolation, 4,
                        true, xCenter, yCenter);
 }

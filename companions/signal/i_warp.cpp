@@ -37,8 +37,8 @@ IppStatus CheckWarp(const Ipp8u* src, IppiSize srcSize, int srcStep, IppiRect& s
     if (BadSize(srcSize) || srcRoi.width <= 0 || srcRoi.height <= 0 || dstRoi.width <= 0 || dstRoi.height <= 0 ||
         dstRoi.x < 0 || dstRoi.y < 0)
         return ippStsSizeErr;
-    if (BadStep(srcStep, Bytes(srcSize.width, n)) ||
-        BadStep(dstStep, (std::int64_t(dstRoi.x) + dstRoi.width) * n)) return ippStsStepErr;
+    if (BadStep(srcStep, Bytes(srcSize.width, n)) || BadStep(dstStep, (std::int64_t(dstRoi.x) + dstRoi.width) * n))
+        return ippStsStepErr;
     if (!KnownInterpolation(InterpolationKind(interpolation), false, false)) return ippStsInterpolationErr;
     if (!ClipRoi(srcRoi, srcSize)) return ippStsWrongIntersectROI;
     return ippStsNoErr;
@@ -77,11 +77,12 @@ IppStatus AffineWarp(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect 
     if (IppStatus s = CheckWarp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, interpolation, n)) return s;
     double inv[2][3];
     if (!InvertAffine(coeffs, inv)) return ippStsCoeffErr;
-    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation, [&](int x, int y, double& u, double& v) {
-        u = inv[0][0] * x + inv[0][1] * y + inv[0][2];
-        v = inv[1][0] * x + inv[1][1] * y + inv[1][2];
-        return true;
-    });
+    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation,
+         [&](int x, int y, double& u, double& v) {
+             u = inv[0][0] * x + inv[0][1] * y + inv[0][2];
+             v = inv[1][0] * x + inv[1][1] * y + inv[1][2];
+             return true;
+         });
     return ippStsNoErr;
 }
 
@@ -132,12 +133,13 @@ IppStatus AffineQuad(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect 
     dq[3] = fourth;
     double inv[2][3];
     if (!InvertAffine(c, inv)) return ippStsQuadErr;
-    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation, [&](int x, int y, double& u, double& v) {
-        if (!InQuad(dq, x, y)) return false;
-        u = inv[0][0] * x + inv[0][1] * y + inv[0][2];
-        v = inv[1][0] * x + inv[1][1] * y + inv[1][2];
-        return true;
-    });
+    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation,
+         [&](int x, int y, double& u, double& v) {
+             if (!InQuad(dq, x, y)) return false;
+             u = inv[0][0] * x + inv[0][1] * y + inv[0][2];
+             v = inv[1][0] * x + inv[1][1] * y + inv[1][2];
+             return true;
+         });
     return changed ? IppStatus(ippStsAffineQuadChanged) : IppStatus(ippStsNoErr);
 }
 
@@ -176,9 +178,9 @@ void Mul3(const double a[3][3], const double b[3][3], double r[3][3]) {
         for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
-IppStatus PerspectiveQuad(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
-                          const double srcQuad[4][2], Ipp8u* pDst, int dstStep, IppiRect dstRoi,
-                          const double dstQuad[4][2], int interpolation, int n) {
+IppStatus PerspectiveQuad(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, const double srcQuad[4][2],
+                          Ipp8u* pDst, int dstStep, IppiRect dstRoi, const double dstQuad[4][2], int interpolation,
+                          int n) {
     if (!srcQuad || !dstQuad) return ippStsNullPtrErr;
     if (IppStatus s = CheckWarp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, interpolation, n)) return s;
     Pt sq[4], dq[4];
@@ -187,14 +189,15 @@ IppStatus PerspectiveQuad(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ippi
     double toSrc[3][3], toDst[3][3], fromDst[3][3], m[3][3];
     if (!SquareToQuad(sq, toSrc) || !SquareToQuad(dq, toDst) || !Invert3(toDst, fromDst)) return ippStsQuadErr;
     Mul3(toSrc, fromDst, m);
-    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation, [&](int x, int y, double& u, double& v) {
-        if (!InQuad(dq, x, y)) return false;
-        double w = m[2][0] * x + m[2][1] * y + m[2][2];
-        if (std::fabs(w) < 1e-14) return false;
-        u = (m[0][0] * x + m[0][1] * y + m[0][2]) / w;
-        v = (m[1][0] * x + m[1][1] * y + m[1][2]) / w;
-        return true;
-    });
+    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation,
+         [&](int x, int y, double& u, double& v) {
+             if (!InQuad(dq, x, y)) return false;
+             double w = m[2][0] * x + m[2][1] * y + m[2][2];
+             if (std::fabs(w) < 1e-14) return false;
+             u = (m[0][0] * x + m[0][1] * y + m[0][2]) / w;
+             v = (m[1][0] * x + m[1][1] * y + m[1][2]) / w;
+             return true;
+         });
     return ippStsNoErr;
 }
 
@@ -232,15 +235,16 @@ IppStatus BilinearQuad(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRec
     if (IppStatus s = CheckWarp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, interpolation, n)) return s;
     Pt sq[4], dq[4];
     if (!LoadQuad(srcQuad, sq) || !LoadQuad(dstQuad, dq)) return ippStsQuadErr;
-    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation, [&](int x, int y, double& u, double& v) {
-        double s, t;
-        if (!InverseBilinear(dq, {double(x), double(y)}, s, t)) return false;
-        u = sq[0].x + s * (sq[1].x - sq[0].x) + t * (sq[3].x - sq[0].x) +
-            s * t * (sq[0].x - sq[1].x + sq[2].x - sq[3].x);
-        v = sq[0].y + s * (sq[1].y - sq[0].y) + t * (sq[3].y - sq[0].y) +
-            s * t * (sq[0].y - sq[1].y + sq[2].y - sq[3].y);
-        return true;
-    });
+    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation,
+         [&](int x, int y, double& u, double& v) {
+             double s, t;
+             if (!InverseBilinear(dq, {double(x), double(y)}, s, t)) return false;
+             u = sq[0].x + s * (sq[1].x - sq[0].x) + t * (sq[3].x - sq[0].x) +
+                 s * t * (sq[0].x - sq[1].x + sq[2].x - sq[3].x);
+             v = sq[0].y + s * (sq[1].y - sq[0].y) + t * (sq[3].y - sq[0].y) +
+                 s * t * (sq[0].y - sq[1].y + sq[2].y - sq[3].y);
+             return true;
+         });
     return ippStsNoErr;
 }
 
@@ -254,91 +258,102 @@ IppStatus Remap(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRo
     if (BadStep(xMapStep, mapRow) || BadStep(yMapStep, mapRow)) return ippStsStepErr;
     const auto* xm = reinterpret_cast<const Ipp8u*>(pxMap);
     const auto* ym = reinterpret_cast<const Ipp8u*>(pyMap);
-    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation, [&](int x, int y, double& u, double& v) {
-        u = reinterpret_cast<const Ipp32f*>(Row(xm, xMapStep, y))[x];
-        v = reinterpret_cast<const Ipp32f*>(Row(ym, yMapStep, y))[x];
-        return std::isfinite(u) && std::isfinite(v);
-    });
+    Warp(Source{pSrc, srcStep, n, srcRoi}, pDst, dstStep, dstRoi, interpolation,
+         [&](int x, int y, double& u, double& v) {
+             u = reinterpret_cast<const Ipp32f*>(Row(xm, xMapStep, y))[x];
+             v = reinterpret_cast<const Ipp32f*>(Row(ym, yMapStep, y))[x];
+             return std::isfinite(u) && std::isfinite(v);
+         });
     return ippStsNoErr;
 }
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippiWarpAffine_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                             Ipp8u* pDst, int dstStep, IppiRect dstROI, const double coeffs[2][3],
-                                             int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpAffine_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                      Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                                      const double coeffs[2][3], int interpolation) {
     return AffineWarp(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, coeffs, interpolation, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpAffine_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                             Ipp8u* pDst, int dstStep, IppiRect dstROI, const double coeffs[2][3],
-                                             int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpAffine_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                      Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                                      const double coeffs[2][3], int interpolation) {
     return AffineWarp(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, coeffs, interpolation, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpAffineQuad_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                 const double srcQuad[4][2], Ipp8u* pDst, int dstStep, IppiRect dstROI,
-                                                 const double dstQuad[4][2], int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpAffineQuad_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                          IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
+                                                          int dstStep, IppiRect dstROI, const double dstQuad[4][2],
+                                                          int interpolation) {
     return AffineQuad(pSrc, srcSize, srcStep, srcROI, srcQuad, pDst, dstStep, dstROI, dstQuad, interpolation, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpAffineQuad_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                 const double srcQuad[4][2], Ipp8u* pDst, int dstStep, IppiRect dstROI,
-                                                 const double dstQuad[4][2], int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpAffineQuad_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                          IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
+                                                          int dstStep, IppiRect dstROI, const double dstQuad[4][2],
+                                                          int interpolation) {
     return AffineQuad(pSrc, srcSize, srcStep, srcROI, srcQuad, pDst, dstStep, dstROI, dstQuad, interpolation, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpPerspectiveQuad_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
-                                                      IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
-                                                      int dstStep, IppiRect dstROI, const double dstQuad[4][2],
-                                                      int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpPerspectiveQuad_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                               IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
+                                                               int dstStep, IppiRect dstROI, const double dstQuad[4][2],
+                                                               int interpolation) {
     return PerspectiveQuad(pSrc, srcSize, srcStep, srcROI, srcQuad, pDst, dstStep, dstROI, dstQuad, interpolation, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpPerspectiveQuad_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
-                                                      IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
-                                                      int dstStep, IppiRect dstROI, const double dstQuad[4][2],
-                                                      int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpPerspectiveQuad_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                               IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
+                                                               int dstStep, IppiRect dstROI, const double dstQuad[4][2],
+                                                               int interpolation) {
     return PerspectiveQuad(pSrc, srcSize, srcStep, srcROI, srcQuad, pDst, dstStep, dstROI, dstQuad, interpolation, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpBilinearQuad_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                   const double srcQuad[4][2], Ipp8u* pDst, int dstStep,
-                                                   IppiRect dstROI, const double dstQuad[4][2], int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpBilinearQuad_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                            IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
+                                                            int dstStep, IppiRect dstROI, const double dstQuad[4][2],
+                                                            int interpolation) {
     return BilinearQuad(pSrc, srcSize, srcStep, srcROI, srcQuad, pDst, dstStep, dstROI, dstQuad, interpolation, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiWarpBilinearQuad_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                                   const double srcQuad[4][2], Ipp8u* pDst, int dstStep,
-                                                   IppiRect dstROI, const double dstQuad[4][2], int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiWarpBilinearQuad_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                            IppiRect srcROI, const double srcQuad[4][2], Ipp8u* pDst,
+                                                            int dstStep, IppiRect dstROI, const double dstQuad[4][2],
+                                                            int interpolation) {
     return BilinearQuad(pSrc, srcSize, srcStep, srcROI, srcQuad, pDst, dstStep, dstROI, dstQuad, interpolation, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiRemap_8u_C3R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                        const Ipp32f* pxMap, int xMapStep, const Ipp32f* pyMap, int yMapStep,
-                                        Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiRemap_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                 const Ipp32f* pxMap, int xMapStep, const Ipp32f* pyMap, int yMapStep,
+                                                 Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, int interpolation) {
     return Remap(pSrc, srcSize, srcStep, srcROI, pxMap, xMapStep, pyMap, yMapStep, pDst, dstStep, dstRoiSize,
                  interpolation, 3);
 }
 
-IPPAPI_DEF(IppStatus, ippiRemap_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                        const Ipp32f* pxMap, int xMapStep, const Ipp32f* pyMap, int yMapStep,
-                                        Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiRemap_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
+                                                 const Ipp32f* pxMap, int xMapStep, const Ipp32f* pyMap, int yMapStep,
+                                                 Ipp8u* pDst, int dstStep, IppiSize dstRoiSize, int interpolation) {
     return Remap(pSrc, srcSize, srcStep, srcROI, pxMap, xMapStep, pyMap, yMapStep, pDst, dstStep, dstRoiSize,
                  interpolation, 4);
 }
 
-IPPAPI_DEF(IppStatus, ippiRotateCenter_8u_C4R)(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
-                                               Ipp8u* pDst, int dstStep, IppiRect dstROI, double angle, double xCenter,
-                                               double yCenter, int interpolation) {
+IPP_EXPORT IppStatus VELTO_CALL ippiRotateCenter_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                        IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                                        double angle, double xCenter, double yCenter,
+                                                        int interpolation) {
     // Exact quarter turns keep exact coefficients (sin 90 must be 0, not 6e-17).
     double a = std::fmod(angle, 360.0);
     double cs, sn;
-    if (a == 0) cs = 1, sn = 0;
-    else if (std::fabs(a) == 90) cs = 0, sn = a > 0 ? 1 : -1;
-    else if (std::fabs(a) == 180) cs = -1, sn = 0;
-    else if (std::fabs(a) == 270) cs = 0, sn = a > 0 ? -1 : 1;
-    else cs = std::cos(a * 3.14159265358979323846 / 180), sn = std::sin(a * 3.14159265358979323846 / 180);
+    if (a == 0)
+        cs = 1, sn = 0;
+    else if (std::fabs(a) == 90)
+        cs = 0, sn = a > 0 ? 1 : -1;
+    else if (std::fabs(a) == 180)
+        cs = -1, sn = 0;
+    else if (std::fabs(a) == 270)
+        cs = 0, sn = a > 0 ? -1 : 1;
+    else
+        cs = std::cos(a * 3.14159265358979323846 / 180), sn = std::sin(a * 3.14159265358979323846 / 180);
     const double c[2][3] = {{cs, sn, xCenter - cs * xCenter - sn * yCenter},
                             {-sn, cs, yCenter + sn * xCenter - cs * yCenter}};
     return AffineWarp(pSrc, srcSize, srcStep, srcROI, pDst, dstStep, dstROI, c, interpolation, 4);

@@ -60,8 +60,7 @@ inline bool KnownInterpolation(int kind, bool withSuper, bool withLanczos) {
 // Mitchell-Netravali cubic of parameters (b, c) at distance t.
 inline double Cubic(double t, double b, double c) {
     t = std::fabs(t);
-    if (t < 1)
-        return ((12 - 9 * b - 6 * c) * t * t * t + (-18 + 12 * b + 6 * c) * t * t + (6 - 2 * b)) / 6;
+    if (t < 1) return ((12 - 9 * b - 6 * c) * t * t * t + (-18 + 12 * b + 6 * c) * t * t + (6 - 2 * b)) / 6;
     if (t < 2)
         return ((-b - 6 * c) * t * t * t + (6 * b + 30 * c) * t * t + (-12 * b - 48 * c) * t + (8 * b + 24 * c)) / 6;
     return 0;

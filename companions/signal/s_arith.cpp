@@ -138,52 +138,52 @@ template <class T> T Sign(T x, T level) { return x >= 0 ? level : -level; }
 } // namespace
 
 // ---- 32f arithmetic (fast paths) ---------------------------------------------
-IPPAPI_DEF(IppStatus, ippsAdd_32f)(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAdd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
     return F2(pSrc1, pSrc2, pDst, len, VEC2(_mm_add_ps(x, y)), [](float a, float b) { return a + b; });
 }
-IPPAPI_DEF(IppStatus, ippsAdd_32f_I)(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAdd_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
     return ippsAdd_32f(pSrc, pSrcDst, pSrcDst, len);
 }
 // Sub subtracts the first operand from the second.
-IPPAPI_DEF(IppStatus, ippsSub_32f)(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSub_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
     return F2(pSrc2, pSrc1, pDst, len, VEC2(_mm_sub_ps(x, y)), [](float a, float b) { return a - b; });
 }
-IPPAPI_DEF(IppStatus, ippsSub_32f_I)(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSub_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
     return ippsSub_32f(pSrc, pSrcDst, pSrcDst, len);
 }
-IPPAPI_DEF(IppStatus, ippsMul_32f)(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsMul_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
     return F2(pSrc1, pSrc2, pDst, len, VEC2(_mm_mul_ps(x, y)), [](float a, float b) { return a * b; });
 }
-IPPAPI_DEF(IppStatus, ippsMul_32f_I)(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsMul_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
     return ippsMul_32f(pSrc, pSrcDst, pSrcDst, len);
 }
-IPPAPI_DEF(IppStatus, ippsAddC_32f)(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAddC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
     return F1(pSrc, pDst, len, VEC1(_mm_add_ps(x, SPLAT(val))), [=](float a) { return a + val; });
 }
-IPPAPI_DEF(IppStatus, ippsAddC_32f_I)(Ipp32f val, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAddC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len) {
     return ippsAddC_32f(pSrcDst, val, pSrcDst, len);
 }
-IPPAPI_DEF(IppStatus, ippsMulC_32f)(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsMulC_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
     return F1(pSrc, pDst, len, VEC1(_mm_mul_ps(x, SPLAT(val))), [=](float a) { return a * val; });
 }
-IPPAPI_DEF(IppStatus, ippsMulC_32f_I)(Ipp32f val, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsMulC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len) {
     return ippsMulC_32f(pSrcDst, val, pSrcDst, len);
 }
-IPPAPI_DEF(IppStatus, ippsSubCRev_32f)(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSubCRev_32f(const Ipp32f* pSrc, Ipp32f val, Ipp32f* pDst, int len) {
     return F1(pSrc, pDst, len, VEC1(_mm_sub_ps(SPLAT(val), x)), [=](float a) { return val - a; });
 }
-IPPAPI_DEF(IppStatus, ippsSubCRev_32f_I)(Ipp32f val, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSubCRev_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len) {
     return ippsSubCRev_32f(pSrcDst, val, pSrcDst, len);
 }
-IPPAPI_DEF(IppStatus, ippsSqr_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSqr_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len) {
     return F1(pSrc, pDst, len, VEC1(_mm_mul_ps(x, x)), [](float a) { return a * a; });
 }
-IPPAPI_DEF(IppStatus, ippsSqr_32f_I)(Ipp32f* pSrcDst, int len) { return ippsSqr_32f(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsAbs_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSqr_32f_I(Ipp32f* pSrcDst, int len) { return ippsSqr_32f(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsAbs_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len) {
     return F1(pSrc, pDst, len, VEC1(_mm_andnot_ps(SPLAT(-0.0f), x)), [](float a) { return std::fabs(a); });
 }
-IPPAPI_DEF(IppStatus, ippsAbs_32f_I)(Ipp32f* pSrcDst, int len) { return ippsAbs_32f(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsAddProduct_32f)(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAbs_32f_I(Ipp32f* pSrcDst, int len) { return ippsAbs_32f(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsAddProduct_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pSrcDst, int len) {
     IPPS_REQUIRE(pSrc1, pSrc2, pSrcDst);
     IPPS_REQUIRE_LEN(len);
     int i = 0;
@@ -196,7 +196,7 @@ IPPAPI_DEF(IppStatus, ippsAddProduct_32f)(const Ipp32f* pSrc1, const Ipp32f* pSr
     for (; i < len; ++i) pSrcDst[i] = pSrcDst[i] + pSrc1[i] * pSrc2[i];
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsAddProductC_32f)(const Ipp32f* pSrc, const Ipp32f val, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAddProductC_32f(const Ipp32f* pSrc, const Ipp32f val, Ipp32f* pSrcDst, int len) {
     IPPS_REQUIRE(pSrc, pSrcDst);
     IPPS_REQUIRE_LEN(len);
     int i = 0;
@@ -209,44 +209,44 @@ IPPAPI_DEF(IppStatus, ippsAddProductC_32f)(const Ipp32f* pSrc, const Ipp32f val,
     for (; i < len; ++i) pSrcDst[i] = pSrcDst[i] + pSrc[i] * val;
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_LT_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int len, Ipp32f level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LT_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, Ipp32f level) {
     // max(level, x) keeps x when x is NaN, as the comparison x < level does.
     return F1(pSrc, pDst, len, VEC1(_mm_max_ps(SPLAT(level), x)), [=](float a) { return a < level ? level : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_LT_32f_I)(Ipp32f* pSrcDst, int len, Ipp32f level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LT_32f_I(Ipp32f* pSrcDst, int len, Ipp32f level) {
     return ippsThreshold_LT_32f(pSrcDst, pSrcDst, len, level);
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_GT_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int len, Ipp32f level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_GT_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, Ipp32f level) {
     return F1(pSrc, pDst, len, VEC1(_mm_min_ps(SPLAT(level), x)), [=](float a) { return a > level ? level : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_GT_32f_I)(Ipp32f* pSrcDst, int len, Ipp32f level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_GT_32f_I(Ipp32f* pSrcDst, int len, Ipp32f level) {
     return ippsThreshold_GT_32f(pSrcDst, pSrcDst, len, level);
 }
 
 // ---- 64f and complex arithmetic --------------------------------------------
 // One macro per shape; the lists below name exactly the exported entries.
-#define BIN(Op, S, T, X, Y)                                                                        \
-    IPPAPI_DEF(IppStatus, ipps##Op##_##S)(const T* pSrc1, const T* pSrc2, T* pDst, int len) {      \
-        return Map2(X, Y, pDst, len, Ops<T>::Op);                                                  \
+#define BIN(Op, S, T, X, Y)                                                                                            \
+    IPPAPI_DEF(IppStatus, ipps##Op##_##S)(const T* pSrc1, const T* pSrc2, T* pDst, int len) {                          \
+        return Map2(X, Y, pDst, len, Ops<T>::Op);                                                                      \
     }
-#define BIN_I(Op, S, T, X, Y)                                                                      \
-    IPPAPI_DEF(IppStatus, ipps##Op##_##S##_I)(const T* pSrc, T* pSrcDst, int len) {                \
-        return Map2<T>(X, Y, pSrcDst, len, Ops<T>::Op);                                            \
+#define BIN_I(Op, S, T, X, Y)                                                                                          \
+    IPPAPI_DEF(IppStatus, ipps##Op##_##S##_I)(const T* pSrc, T* pSrcDst, int len) {                                    \
+        return Map2<T>(X, Y, pSrcDst, len, Ops<T>::Op);                                                                \
     }
-#define CONST(Name, S, T, Op, X, Y)                                                                \
-    IPPAPI_DEF(IppStatus, ipps##Name##_##S)(const T* pSrc, T val, T* pDst, int len) {              \
-        return Map1(pSrc, pDst, len, [=](T a) { return Ops<T>::Op(X, Y); });                      \
+#define CONST(Name, S, T, Op, X, Y)                                                                                    \
+    IPPAPI_DEF(IppStatus, ipps##Name##_##S)(const T* pSrc, T val, T* pDst, int len) {                                  \
+        return Map1(pSrc, pDst, len, [=](T a) { return Ops<T>::Op(X, Y); });                                           \
     }
-#define CONST_I(Name, S, T, Op, X, Y)                                                              \
-    IPPAPI_DEF(IppStatus, ipps##Name##_##S##_I)(T val, T* pSrcDst, int len) {                      \
-        return Map1<T>(pSrcDst, pSrcDst, len, [=](T a) { return Ops<T>::Op(X, Y); });             \
+#define CONST_I(Name, S, T, Op, X, Y)                                                                                  \
+    IPPAPI_DEF(IppStatus, ipps##Name##_##S##_I)(T val, T * pSrcDst, int len) {                                         \
+        return Map1<T>(pSrcDst, pSrcDst, len, [=](T a) { return Ops<T>::Op(X, Y); });                                  \
     }
-#define ADD_PRODUCT(S, T)                                                                          \
-    IPPAPI_DEF(IppStatus, ippsAddProduct_##S)(const T* pSrc1, const T* pSrc2, T* pSrcDst, int len) { \
-        IPPS_REQUIRE(pSrc1, pSrc2, pSrcDst);                                                       \
-        IPPS_REQUIRE_LEN(len);                                                                     \
-        for (int i = 0; i < len; ++i) pSrcDst[i] = Ops<T>::Add(pSrcDst[i], Ops<T>::Mul(pSrc1[i], pSrc2[i])); \
-        return ippStsNoErr;                                                                        \
+#define ADD_PRODUCT(S, T)                                                                                              \
+    IPPAPI_DEF(IppStatus, ippsAddProduct_##S)(const T* pSrc1, const T* pSrc2, T* pSrcDst, int len) {                   \
+        IPPS_REQUIRE(pSrc1, pSrc2, pSrcDst);                                                                           \
+        IPPS_REQUIRE_LEN(len);                                                                                         \
+        for (int i = 0; i < len; ++i) pSrcDst[i] = Ops<T>::Add(pSrcDst[i], Ops<T>::Mul(pSrc1[i], pSrc2[i]));           \
+        return ippStsNoErr;                                                                                            \
     }
 
 // Sub subtracts the first operand from the second; Sub_I subtracts pSrc
@@ -277,17 +277,17 @@ CONST(MulC, 64fc, Ipp64fc, Mul, a, val)
 CONST_I(MulC, 64fc, Ipp64fc, Mul, a, val)
 ADD_PRODUCT(64fc, Ipp64fc)
 
-IPPAPI_DEF(IppStatus, ippsMul_32f32fc)(const Ipp32f* pSrc1, const Ipp32fc* pSrc2, Ipp32fc* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsMul_32f32fc(const Ipp32f* pSrc1, const Ipp32fc* pSrc2, Ipp32fc* pDst, int len) {
     IPPS_REQUIRE(pSrc1, pSrc2, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = {pSrc1[i] * pSrc2[i].re, pSrc1[i] * pSrc2[i].im};
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsMul_32f32fc_I)(const Ipp32f* pSrc, Ipp32fc* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsMul_32f32fc_I(const Ipp32f* pSrc, Ipp32fc* pSrcDst, int len) {
     return ippsMul_32f32fc(pSrc, pSrcDst, pSrcDst, len);
 }
 // Division by zero gives the IEEE result and the published warning.
-IPPAPI_DEF(IppStatus, ippsDivCRev_32f_I)(Ipp32f val, Ipp32f* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsDivCRev_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len) {
     IPPS_REQUIRE(pSrcDst);
     IPPS_REQUIRE_LEN(len);
     bool zero = false;
@@ -298,84 +298,83 @@ IPPAPI_DEF(IppStatus, ippsDivCRev_32f_I)(Ipp32f val, Ipp32f* pSrcDst, int len) {
     return zero ? IppStatus(ippStsDivByZero) : IppStatus(ippStsNoErr);
 }
 
-IPPAPI_DEF(IppStatus, ippsSqr_64f)(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSqr_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
     return Map1(pSrc, pDst, len, [](Ipp64f a) { return a * a; });
 }
-IPPAPI_DEF(IppStatus, ippsSqr_64f_I)(Ipp64f* pSrcDst, int len) { return ippsSqr_64f(pSrcDst, pSrcDst, len); }
-#define IPPS_REAL_UNARY(S, T)                                                                            \
-    IPPAPI_DEF(IppStatus, ippsSqrt_##S)(const T* pSrc, T* pDst, int len) { return Sqrt(pSrc, pDst, len); } \
-    IPPAPI_DEF(IppStatus, ippsSqrt_##S##_I)(T * pSrcDst, int len) { return Sqrt<T>(pSrcDst, pSrcDst, len); } \
-    IPPAPI_DEF(IppStatus, ippsMulPack_##S)(const T* pSrc1, const T* pSrc2, T* pDst, int len) {           \
-        return MulPackT(pSrc1, pSrc2, pDst, len);                                                        \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsMulPack_##S##_I)(const T* pSrc, T* pSrcDst, int len) {                     \
-        return MulPackT<T>(pSrc, pSrcDst, pSrcDst, len);                                                 \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsTrunc_##S)(const T* pSrc, T* pDst, Ipp32s len) {                           \
-        return Map1(pSrc, pDst, len, [](T a) { return std::trunc(a); });                                 \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsRound_##S)(const T* pSrc, T* pDst, Ipp32s len) {                           \
-        return Map1(pSrc, pDst, len, [](T a) { return std::round(a); });                                 \
+IPP_EXPORT IppStatus VELTO_CALL ippsSqr_64f_I(Ipp64f* pSrcDst, int len) { return ippsSqr_64f(pSrcDst, pSrcDst, len); }
+#define IPPS_REAL_UNARY(S, T)                                                                                          \
+    IPPAPI_DEF(IppStatus, ippsSqrt_##S)(const T* pSrc, T* pDst, int len) { return Sqrt(pSrc, pDst, len); }             \
+    IPPAPI_DEF(IppStatus, ippsSqrt_##S##_I)(T * pSrcDst, int len) { return Sqrt<T>(pSrcDst, pSrcDst, len); }           \
+    IPPAPI_DEF(IppStatus, ippsMulPack_##S)(const T* pSrc1, const T* pSrc2, T* pDst, int len) {                         \
+        return MulPackT(pSrc1, pSrc2, pDst, len);                                                                      \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsMulPack_##S##_I)(const T* pSrc, T* pSrcDst, int len) {                                   \
+        return MulPackT<T>(pSrc, pSrcDst, pSrcDst, len);                                                               \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsTrunc_##S)(const T* pSrc, T* pDst, Ipp32s len) {                                         \
+        return Map1(pSrc, pDst, len, [](T a) { return std::trunc(a); });                                               \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsRound_##S)(const T* pSrc, T* pDst, Ipp32s len) {                                         \
+        return Map1(pSrc, pDst, len, [](T a) { return std::round(a); });                                               \
     }
 IPPS_REAL_UNARY(32f, Ipp32f)
 IPPS_REAL_UNARY(64f, Ipp64f)
-IPPAPI_DEF(IppStatus, ippsAbs_64f)(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAbs_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
     return Map1(pSrc, pDst, len, [](Ipp64f a) { return std::fabs(a); });
 }
-IPPAPI_DEF(IppStatus, ippsAbs_64f_I)(Ipp64f* pSrcDst, int len) { return ippsAbs_64f(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsAbs_64f_I(Ipp64f* pSrcDst, int len) { return ippsAbs_64f(pSrcDst, pSrcDst, len); }
 
 // ---- logic ---------------------------------------------------------------------
-IPPAPI_DEF(IppStatus, ippsAndC_32u_I)(Ipp32u val, Ipp32u* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAndC_32u_I(Ipp32u val, Ipp32u* pSrcDst, int len) {
     return Map1<Ipp32u>(pSrcDst, pSrcDst, len, [=](Ipp32u a) { return a & val; });
 }
-IPPAPI_DEF(IppStatus, ippsOrC_32u_I)(Ipp32u val, Ipp32u* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsOrC_32u_I(Ipp32u val, Ipp32u* pSrcDst, int len) {
     return Map1<Ipp32u>(pSrcDst, pSrcDst, len, [=](Ipp32u a) { return a | val; });
 }
-IPPAPI_DEF(IppStatus, ippsXorC_32u_I)(Ipp32u val, Ipp32u* pSrcDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsXorC_32u_I(Ipp32u val, Ipp32u* pSrcDst, int len) {
     return Map1<Ipp32u>(pSrcDst, pSrcDst, len, [=](Ipp32u a) { return a ^ val; });
 }
 
 // ---- thresholds ----------------------------------------------------------------
-#define LT_ABS(S, T)                                                                                     \
-    IPPAPI_DEF(IppStatus, ippsThreshold_LTAbs_##S)(const T* pSrc, T* pDst, int len, T level) {           \
-        if (level < 0) return ippStsBadArgErr;                                                           \
-        return Map1(pSrc, pDst, len, [=](T a) { return (a < 0 ? -a : a) < level ? Sign(a, level) : a; }); \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsThreshold_LTAbs_##S##_I)(T * pSrcDst, int len, T level) {                  \
-        return ippsThreshold_LTAbs_##S(pSrcDst, pSrcDst, len, level);                                    \
+#define LT_ABS(S, T)                                                                                                   \
+    IPPAPI_DEF(IppStatus, ippsThreshold_LTAbs_##S)(const T* pSrc, T* pDst, int len, T level) {                         \
+        if (level < 0) return ippStsBadArgErr;                                                                         \
+        return Map1(pSrc, pDst, len, [=](T a) { return (a < 0 ? -a : a) < level ? Sign(a, level) : a; });              \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsThreshold_LTAbs_##S##_I)(T * pSrcDst, int len, T level) {                                \
+        return ippsThreshold_LTAbs_##S(pSrcDst, pSrcDst, len, level);                                                  \
     }
-#define GT_ABS(S, T)                                                                                     \
-    IPPAPI_DEF(IppStatus, ippsThreshold_GTAbs_##S)(const T* pSrc, T* pDst, int len, T level) {           \
-        if (level < 0) return ippStsBadArgErr;                                                           \
-        return Map1(pSrc, pDst, len, [=](T a) { return (a < 0 ? -a : a) > level ? Sign(a, level) : a; }); \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsThreshold_GTAbs_##S##_I)(T * pSrcDst, int len, T level) {                  \
-        return ippsThreshold_GTAbs_##S(pSrcDst, pSrcDst, len, level);                                    \
+#define GT_ABS(S, T)                                                                                                   \
+    IPPAPI_DEF(IppStatus, ippsThreshold_GTAbs_##S)(const T* pSrc, T* pDst, int len, T level) {                         \
+        if (level < 0) return ippStsBadArgErr;                                                                         \
+        return Map1(pSrc, pDst, len, [=](T a) { return (a < 0 ? -a : a) > level ? Sign(a, level) : a; });              \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsThreshold_GTAbs_##S##_I)(T * pSrcDst, int len, T level) {                                \
+        return ippsThreshold_GTAbs_##S(pSrcDst, pSrcDst, len, level);                                                  \
     }
-#define LT_VAL(S, T)                                                                                     \
-    IPPAPI_DEF(IppStatus, ippsThreshold_LTVal_##S)(const T* pSrc, T* pDst, int len, T level, T value) {  \
-        return Map1(pSrc, pDst, len, [=](T a) { return a < level ? value : a; });                        \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsThreshold_LTVal_##S##_I)(T * pSrcDst, int len, T level, T value) {         \
-        return ippsThreshold_LTVal_##S(pSrcDst, pSrcDst, len, level, value);                             \
+#define LT_VAL(S, T)                                                                                                   \
+    IPPAPI_DEF(IppStatus, ippsThreshold_LTVal_##S)(const T* pSrc, T* pDst, int len, T level, T value) {                \
+        return Map1(pSrc, pDst, len, [=](T a) { return a < level ? value : a; });                                      \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsThreshold_LTVal_##S##_I)(T * pSrcDst, int len, T level, T value) {                       \
+        return ippsThreshold_LTVal_##S(pSrcDst, pSrcDst, len, level, value);                                           \
     }
-#define GT_VAL(S, T)                                                                                     \
-    IPPAPI_DEF(IppStatus, ippsThreshold_GTVal_##S)(const T* pSrc, T* pDst, int len, T level, T value) {  \
-        return Map1(pSrc, pDst, len, [=](T a) { return a > level ? value : a; });                        \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsThreshold_GTVal_##S##_I)(T * pSrcDst, int len, T level, T value) {         \
-        return ippsThreshold_GTVal_##S(pSrcDst, pSrcDst, len, level, value);                             \
+#define GT_VAL(S, T)                                                                                                   \
+    IPPAPI_DEF(IppStatus, ippsThreshold_GTVal_##S)(const T* pSrc, T* pDst, int len, T level, T value) {                \
+        return Map1(pSrc, pDst, len, [=](T a) { return a > level ? value : a; });                                      \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsThreshold_GTVal_##S##_I)(T * pSrcDst, int len, T level, T value) {                       \
+        return ippsThreshold_GTVal_##S(pSrcDst, pSrcDst, len, level, value);                                           \
     }
-#define LT_VAL_GT_VAL(S, T)                                                                              \
-    IPPAPI_DEF(IppStatus, ippsThreshold_LTValGTVal_##S)(const T* pSrc, T* pDst, int len, T levelLT,      \
-                                                         T valueLT, T levelGT, T valueGT) {              \
-        if (levelLT > levelGT) return ippStsBadArgErr;                                                   \
-        return Map1(pSrc, pDst, len,                                                                     \
-                    [=](T a) { return a < levelLT ? valueLT : (a > levelGT ? valueGT : a); });           \
-    }                                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsThreshold_LTValGTVal_##S##_I)(T * pSrcDst, int len, T levelLT, T valueLT,  \
-                                                             T levelGT, T valueGT) {                     \
-        return ippsThreshold_LTValGTVal_##S(pSrcDst, pSrcDst, len, levelLT, valueLT, levelGT, valueGT);  \
+#define LT_VAL_GT_VAL(S, T)                                                                                            \
+    IPPAPI_DEF(IppStatus, ippsThreshold_LTValGTVal_##S)                                                                \
+    (const T* pSrc, T* pDst, int len, T levelLT, T valueLT, T levelGT, T valueGT) {                                    \
+        if (levelLT > levelGT) return ippStsBadArgErr;                                                                 \
+        return Map1(pSrc, pDst, len, [=](T a) { return a < levelLT ? valueLT : (a > levelGT ? valueGT : a); });        \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsThreshold_LTValGTVal_##S##_I)                                                            \
+    (T * pSrcDst, int len, T levelLT, T valueLT, T levelGT, T valueGT) {                                               \
+        return ippsThreshold_LTValGTVal_##S(pSrcDst, pSrcDst, len, levelLT, valueLT, levelGT, valueGT);                \
     }
 LT_ABS(32f, Ipp32f)
 GT_ABS(32f, Ipp32f)
@@ -384,46 +383,47 @@ GT_VAL(32f, Ipp32f)
 LT_VAL_GT_VAL(32f, Ipp32f)
 LT_VAL_GT_VAL(32s, Ipp32s)
 
-IPPAPI_DEF(IppStatus, ippsThreshold_LTVal_64f)(const Ipp64f* pSrc, Ipp64f* pDst, int len, Ipp64f level, Ipp64f value) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LTVal_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len, Ipp64f level,
+                                                        Ipp64f value) {
     return Map1(pSrc, pDst, len, [=](Ipp64f a) { return a < level ? value : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_LTVal_64f_I)(Ipp64f* pSrcDst, int len, Ipp64f level, Ipp64f value) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LTVal_64f_I(Ipp64f* pSrcDst, int len, Ipp64f level, Ipp64f value) {
     return ippsThreshold_LTVal_64f(pSrcDst, pSrcDst, len, level, value);
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_LT_64f_I)(Ipp64f* pSrcDst, int len, Ipp64f level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LT_64f_I(Ipp64f* pSrcDst, int len, Ipp64f level) {
     return Map1<Ipp64f>(pSrcDst, pSrcDst, len, [=](Ipp64f a) { return a < level ? level : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_GT_64f_I)(Ipp64f* pSrcDst, int len, Ipp64f level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_GT_64f_I(Ipp64f* pSrcDst, int len, Ipp64f level) {
     return Map1<Ipp64f>(pSrcDst, pSrcDst, len, [=](Ipp64f a) { return a > level ? level : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_LT_32s)(const Ipp32s* pSrc, Ipp32s* pDst, int len, Ipp32s level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LT_32s(const Ipp32s* pSrc, Ipp32s* pDst, int len, Ipp32s level) {
     return Map1(pSrc, pDst, len, [=](Ipp32s a) { return a < level ? level : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_LT_32s_I)(Ipp32s* pSrcDst, int len, Ipp32s level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_LT_32s_I(Ipp32s* pSrcDst, int len, Ipp32s level) {
     return ippsThreshold_LT_32s(pSrcDst, pSrcDst, len, level);
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_GT_32s)(const Ipp32s* pSrc, Ipp32s* pDst, int len, Ipp32s level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_GT_32s(const Ipp32s* pSrc, Ipp32s* pDst, int len, Ipp32s level) {
     return Map1(pSrc, pDst, len, [=](Ipp32s a) { return a > level ? level : a; });
 }
-IPPAPI_DEF(IppStatus, ippsThreshold_GT_32s_I)(Ipp32s* pSrcDst, int len, Ipp32s level) {
+IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_GT_32s_I(Ipp32s* pSrcDst, int len, Ipp32s level) {
     return ippsThreshold_GT_32s(pSrcDst, pSrcDst, len, level);
 }
 
 // ---- slopes ------------------------------------------------------------------------
-IPPAPI_DEF(IppStatus, ippsVectorSlope_32f)(Ipp32f* pDst, int len, Ipp64f offset, Ipp64f slope) {
+IPP_EXPORT IppStatus VELTO_CALL ippsVectorSlope_32f(Ipp32f* pDst, int len, Ipp64f offset, Ipp64f slope) {
     IPPS_REQUIRE(pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = Ipp32f(offset + slope * i);
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsVectorSlope_64f)(Ipp64f* pDst, int len, Ipp64f offset, Ipp64f slope) {
+IPP_EXPORT IppStatus VELTO_CALL ippsVectorSlope_64f(Ipp64f* pDst, int len, Ipp64f offset, Ipp64f slope) {
     IPPS_REQUIRE(pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = offset + slope * i;
     return ippStsNoErr;
 }
 // Integer slopes round half to even and saturate.
-IPPAPI_DEF(IppStatus, ippsVectorSlope_32s)(Ipp32s* pDst, int len, Ipp64f offset, Ipp64f slope) {
+IPP_EXPORT IppStatus VELTO_CALL ippsVectorSlope_32s(Ipp32s* pDst, int len, Ipp64f offset, Ipp64f slope) {
     IPPS_REQUIRE(pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = Saturate<Ipp32s>(RoundHalfEven(offset + slope * i));

@@ -54,9 +54,7 @@ inline double Scale(double x, int scaleFactor) {
 
 // An integer result scaled by 2^-scaleFactor, rounded half to even and
 // saturated to T: the published meaning of an "Sfs" integer output.
-template <class T> T ScaleRound(double x, int scaleFactor) {
-    return Saturate<T>(RoundHalfEven(Scale(x, scaleFactor)));
-}
+template <class T> T ScaleRound(double x, int scaleFactor) { return Saturate<T>(RoundHalfEven(Scale(x, scaleFactor))); }
 
 // Read once when the library loads, so the hot entries pay one load.
 inline const bool kReferenceForced = ReferencePathForced();
@@ -65,7 +63,7 @@ inline bool Reference() { return kReferenceForced; }
 } // namespace velto::signal
 
 // Status shorthands of the entry bodies.
-#define IPPS_REQUIRE(...) \
+#define IPPS_REQUIRE(...)                                                                                              \
     if (::velto::signal::AnyNull(__VA_ARGS__)) return ippStsNullPtrErr
-#define IPPS_REQUIRE_LEN(len) \
+#define IPPS_REQUIRE_LEN(len)                                                                                          \
     if ((len) <= 0) return ippStsSizeErr

@@ -16,9 +16,7 @@ namespace {
 
 enum class Packing { Ccs, Pack, Perm };
 
-template <class R> struct Cx {
-    R re, im;
-};
+template <class R> struct Cx { R re, im; };
 
 template <class R> Cx<R> PackedAt(const R* p, int n, int k, Packing f) {
     const bool even = n % 2 == 0;
@@ -102,55 +100,55 @@ template <class C> IppStatus ConjFlipT(const C* s, C* d, int len) {
 
 } // namespace
 
-#define COMPLEX_FAMILY(S, RS, C, R)                                                                                  \
-    IPPAPI_DEF(IppStatus, ippsPhase_##S)(const C* pSrc, R* pDst, int len) {                                       \
-        return Part(pSrc, pDst, len, [](C v) { return R(std::atan2(v.im, v.re)); });                              \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsMagnitude_##S)(const C* pSrc, R* pDst, int len) {                                   \
-        return Part(pSrc, pDst, len, [](C v) { return R(std::hypot(double(v.re), double(v.im))); });              \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsPowerSpectr_##S)(const C* pSrc, R* pDst, int len) {                                 \
-        return Part(pSrc, pDst, len, [](C v) { return R(double(v.re) * v.re + double(v.im) * v.im); });           \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsReal_##S)(const C* pSrc, R* pDst, int len) {                                        \
-        return Part(pSrc, pDst, len, [](C v) { return v.re; });                                                   \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsImag_##S)(const C* pSrc, R* pDst, int len) {                                        \
-        return Part(pSrc, pDst, len, [](C v) { return v.im; });                                                   \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsCplxToReal_##S)(const C* pSrc, R* pDstRe, R* pDstIm, int len) {                     \
-        return ToReal(pSrc, pDstRe, pDstIm, len);                                                                 \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsConj_##S)(const C* pSrc, C* pDst, int len) { return ConjT(pSrc, pDst, len); }       \
-    IPPAPI_DEF(IppStatus, ippsConj_##S##_I)(C * pSrcDst, int len) { return ConjT<C>(pSrcDst, pSrcDst, len); }      \
-    IPPAPI_DEF(IppStatus, ippsConjFlip_##S)(const C* pSrc, C* pDst, int len) { return ConjFlipT(pSrc, pDst, len); } \
-    IPPAPI_DEF(IppStatus, ippsConjCcs_##S)(const R* pSrc, C* pDst, int lenDst) {                                  \
-        return Expand(pSrc, pDst, lenDst, Packing::Ccs);                                                          \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsConjCcs_##S##_I)(C * pSrcDst, int lenDst) {                                         \
-        return Expand(reinterpret_cast<const R*>(pSrcDst), pSrcDst, lenDst, Packing::Ccs);                        \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsConjPack_##S)(const R* pSrc, C* pDst, int lenDst) {                                 \
-        return Expand(pSrc, pDst, lenDst, Packing::Pack);                                                         \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsConjPack_##S##_I)(C * pSrcDst, int lenDst) {                                        \
-        return Expand(reinterpret_cast<const R*>(pSrcDst), pSrcDst, lenDst, Packing::Pack);                       \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsConjPerm_##S)(const R* pSrc, C* pDst, int lenDst) {                                 \
-        return Expand(pSrc, pDst, lenDst, Packing::Perm);                                                         \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsConjPerm_##S##_I)(C * pSrcDst, int lenDst) {                                        \
-        return Expand(reinterpret_cast<const R*>(pSrcDst), pSrcDst, lenDst, Packing::Perm);                       \
-    }                                                                                                             \
-    IPPAPI_DEF(IppStatus, ippsRealToCplx_##RS)(const R* pSrcRe, const R* pSrcIm, C* pDst, int len) {               \
-        return ToComplex(pSrcRe, pSrcIm, pDst, len);                                                              \
+#define COMPLEX_FAMILY(S, RS, C, R)                                                                                    \
+    IPPAPI_DEF(IppStatus, ippsPhase_##S)(const C* pSrc, R* pDst, int len) {                                            \
+        return Part(pSrc, pDst, len, [](C v) { return R(std::atan2(v.im, v.re)); });                                   \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsMagnitude_##S)(const C* pSrc, R* pDst, int len) {                                        \
+        return Part(pSrc, pDst, len, [](C v) { return R(std::hypot(double(v.re), double(v.im))); });                   \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsPowerSpectr_##S)(const C* pSrc, R* pDst, int len) {                                      \
+        return Part(pSrc, pDst, len, [](C v) { return R(double(v.re) * v.re + double(v.im) * v.im); });                \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsReal_##S)(const C* pSrc, R* pDst, int len) {                                             \
+        return Part(pSrc, pDst, len, [](C v) { return v.re; });                                                        \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsImag_##S)(const C* pSrc, R* pDst, int len) {                                             \
+        return Part(pSrc, pDst, len, [](C v) { return v.im; });                                                        \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsCplxToReal_##S)(const C* pSrc, R* pDstRe, R* pDstIm, int len) {                          \
+        return ToReal(pSrc, pDstRe, pDstIm, len);                                                                      \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsConj_##S)(const C* pSrc, C* pDst, int len) { return ConjT(pSrc, pDst, len); }            \
+    IPPAPI_DEF(IppStatus, ippsConj_##S##_I)(C * pSrcDst, int len) { return ConjT<C>(pSrcDst, pSrcDst, len); }          \
+    IPPAPI_DEF(IppStatus, ippsConjFlip_##S)(const C* pSrc, C* pDst, int len) { return ConjFlipT(pSrc, pDst, len); }    \
+    IPPAPI_DEF(IppStatus, ippsConjCcs_##S)(const R* pSrc, C* pDst, int lenDst) {                                       \
+        return Expand(pSrc, pDst, lenDst, Packing::Ccs);                                                               \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsConjCcs_##S##_I)(C * pSrcDst, int lenDst) {                                              \
+        return Expand(reinterpret_cast<const R*>(pSrcDst), pSrcDst, lenDst, Packing::Ccs);                             \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsConjPack_##S)(const R* pSrc, C* pDst, int lenDst) {                                      \
+        return Expand(pSrc, pDst, lenDst, Packing::Pack);                                                              \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsConjPack_##S##_I)(C * pSrcDst, int lenDst) {                                             \
+        return Expand(reinterpret_cast<const R*>(pSrcDst), pSrcDst, lenDst, Packing::Pack);                            \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsConjPerm_##S)(const R* pSrc, C* pDst, int lenDst) {                                      \
+        return Expand(pSrc, pDst, lenDst, Packing::Perm);                                                              \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsConjPerm_##S##_I)(C * pSrcDst, int lenDst) {                                             \
+        return Expand(reinterpret_cast<const R*>(pSrcDst), pSrcDst, lenDst, Packing::Perm);                            \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsRealToCplx_##RS)(const R* pSrcRe, const R* pSrcIm, C* pDst, int len) {                   \
+        return ToComplex(pSrcRe, pSrcIm, pDst, len);                                                                   \
     }
 COMPLEX_FAMILY(32fc, 32f, Ipp32fc, Ipp32f)
 COMPLEX_FAMILY(64fc, 64f, Ipp64fc, Ipp64f)
 
-IPPAPI_DEF(IppStatus, ippsCplxToReal_16sc)(const Ipp16sc* pSrc, Ipp16s* pDstRe, Ipp16s* pDstIm, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsCplxToReal_16sc(const Ipp16sc* pSrc, Ipp16s* pDstRe, Ipp16s* pDstIm, int len) {
     return ToReal(pSrc, pDstRe, pDstIm, len);
 }
-IPPAPI_DEF(IppStatus, ippsRealToCplx_16s)(const Ipp16s* pSrcRe, const Ipp16s* pSrcIm, Ipp16sc* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsRealToCplx_16s(const Ipp16s* pSrcRe, const Ipp16s* pSrcIm, Ipp16sc* pDst, int len) {
     return ToComplex(pSrcRe, pSrcIm, pDst, len);
 }

@@ -60,25 +60,40 @@ Ipp32s Clamp24(double v) {
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippsConvert_16s32f)(const Ipp16s* pSrc, Ipp32f* pDst, int len) { return Plain(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsConvert_32s64f)(const Ipp32s* pSrc, Ipp64f* pDst, int len) { return Plain(pSrc, pDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_16s32f(const Ipp16s* pSrc, Ipp32f* pDst, int len) {
+    return Plain(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32s64f(const Ipp32s* pSrc, Ipp64f* pDst, int len) {
+    return Plain(pSrc, pDst, len);
+}
 // 32-bit integers above 2^24 round to the nearest float (half to even).
-IPPAPI_DEF(IppStatus, ippsConvert_32s32f)(const Ipp32s* pSrc, Ipp32f* pDst, int len) { return Plain(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsConvert_32f64f)(const Ipp32f* pSrc, Ipp64f* pDst, int len) { return Plain(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsConvert_64f32f)(const Ipp64f* pSrc, Ipp32f* pDst, int len) { return Plain(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsConvert_16s32s)(const Ipp16s* pSrc, Ipp32s* pDst, int len) { return Plain(pSrc, pDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32s32f(const Ipp32s* pSrc, Ipp32f* pDst, int len) {
+    return Plain(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32f64f(const Ipp32f* pSrc, Ipp64f* pDst, int len) {
+    return Plain(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len) {
+    return Plain(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_16s32s(const Ipp16s* pSrc, Ipp32s* pDst, int len) {
+    return Plain(pSrc, pDst, len);
+}
 
-IPPAPI_DEF(IppStatus, ippsConvert_32f8u_Sfs)(const Ipp32f* pSrc, Ipp8u* pDst, int len, IppRoundMode rndMode, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32f8u_Sfs(const Ipp32f* pSrc, Ipp8u* pDst, int len, IppRoundMode rndMode,
+                                                      int scaleFactor) {
     return FloatToInt(pSrc, pDst, len, rndMode, scaleFactor);
 }
-IPPAPI_DEF(IppStatus, ippsConvert_32f16s_Sfs)(const Ipp32f* pSrc, Ipp16s* pDst, int len, IppRoundMode rndMode, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32f16s_Sfs(const Ipp32f* pSrc, Ipp16s* pDst, int len, IppRoundMode rndMode,
+                                                       int scaleFactor) {
     return FloatToInt(pSrc, pDst, len, rndMode, scaleFactor);
 }
 // Four at a time for the nearest and toward-zero modes while 2^-scaleFactor
 // is a normal float (then x * 2^-sf in float is exact or flushes to a value
 // that rounds to zero anyway). The nearest mode uses the processor's
 // rounding, so it runs only while that is round-to-nearest-even.
-IPPAPI_DEF(IppStatus, ippsConvert_32f32s_Sfs)(const Ipp32f* pSrc, Ipp32s* pDst, int len, IppRoundMode rndMode, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32f32s_Sfs(const Ipp32f* pSrc, Ipp32s* pDst, int len, IppRoundMode rndMode,
+                                                       int scaleFactor) {
 #if defined(__SSE2__)
     const bool vectorMode = rndMode == ippRndZero || (rndMode == ippRndNear && (_mm_getcsr() & 0x6000) == 0);
     if (!Reference() && pSrc && pDst && len >= 4 && vectorMode && scaleFactor >= -126 && scaleFactor <= 126) {
@@ -99,45 +114,46 @@ IPPAPI_DEF(IppStatus, ippsConvert_32f32s_Sfs)(const Ipp32f* pSrc, Ipp32s* pDst, 
 #endif
     return FloatToInt(pSrc, pDst, len, rndMode, scaleFactor);
 }
-IPPAPI_DEF(IppStatus, ippsConvert_64f32s_Sfs)(const Ipp64f* pSrc, Ipp32s* pDst, int len, IppRoundMode rndMode, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_64f32s_Sfs(const Ipp64f* pSrc, Ipp32s* pDst, int len, IppRoundMode rndMode,
+                                                       int scaleFactor) {
     return FloatToInt(pSrc, pDst, len, rndMode, scaleFactor);
 }
 
-IPPAPI_DEF(IppStatus, ippsConvert_16s32f_Sfs)(const Ipp16s* pSrc, Ipp32f* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_16s32f_Sfs(const Ipp16s* pSrc, Ipp32f* pDst, int len, int scaleFactor) {
     return ToFloatScaled(pSrc, pDst, len, scaleFactor);
 }
-IPPAPI_DEF(IppStatus, ippsConvert_16s64f_Sfs)(const Ipp16s* pSrc, Ipp64f* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_16s64f_Sfs(const Ipp16s* pSrc, Ipp64f* pDst, int len, int scaleFactor) {
     return ToFloatScaled(pSrc, pDst, len, scaleFactor);
 }
-IPPAPI_DEF(IppStatus, ippsConvert_32s32f_Sfs)(const Ipp32s* pSrc, Ipp32f* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32s32f_Sfs(const Ipp32s* pSrc, Ipp32f* pDst, int len, int scaleFactor) {
     return ToFloatScaled(pSrc, pDst, len, scaleFactor);
 }
-IPPAPI_DEF(IppStatus, ippsConvert_32s64f_Sfs)(const Ipp32s* pSrc, Ipp64f* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32s64f_Sfs(const Ipp32s* pSrc, Ipp64f* pDst, int len, int scaleFactor) {
     return ToFloatScaled(pSrc, pDst, len, scaleFactor);
 }
-IPPAPI_DEF(IppStatus, ippsConvert_32s16s_Sfs)(const Ipp32s* pSrc, Ipp16s* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32s16s_Sfs(const Ipp32s* pSrc, Ipp16s* pDst, int len, int scaleFactor) {
     return IntToInt(pSrc, pDst, len, scaleFactor);
 }
 
-IPPAPI_DEF(IppStatus, ippsConvert_24s32s)(const Ipp8u* pSrc, Ipp32s* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_24s32s(const Ipp8u* pSrc, Ipp32s* pDst, int len) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = Load24(pSrc + size_t(i) * 3);
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsConvert_24s32f)(const Ipp8u* pSrc, Ipp32f* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_24s32f(const Ipp8u* pSrc, Ipp32f* pDst, int len) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = Ipp32f(Load24(pSrc + size_t(i) * 3));
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsConvert_32s24s_Sfs)(const Ipp32s* pSrc, Ipp8u* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32s24s_Sfs(const Ipp32s* pSrc, Ipp8u* pDst, int len, int scaleFactor) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) Store24(pDst + size_t(i) * 3, Clamp24(RoundHalfEven(Scale(pSrc[i], scaleFactor))));
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsConvert_32f24s_Sfs)(const Ipp32f* pSrc, Ipp8u* pDst, int len, int scaleFactor) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConvert_32f24s_Sfs(const Ipp32f* pSrc, Ipp8u* pDst, int len, int scaleFactor) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) Store24(pDst + size_t(i) * 3, Clamp24(RoundHalfEven(Scale(pSrc[i], scaleFactor))));

@@ -49,8 +49,7 @@ template <class T> IppStatus ZeroT(T* d, int len) {
 
 // Fills `bytes` bytes with a 16-byte pattern, 32 bytes per store where the
 // processor has AVX2 (the clone is picked once, when the library loads).
-#if defined(__GNUC__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && \
-    !defined(__clang__)
+#if defined(__GNUC__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void FillPattern16(void* dst, size_t bytes, const void* pattern16) {
@@ -60,11 +59,11 @@ void FillPattern16(void* dst, size_t bytes, const void* pattern16) {
     // The pattern as it continues at a byte offset (a few byte moves, at
     // most three times per call; a macro: a closure here trips the clone
     // machinery).
-#define PATTERN_AT(offset, out)                                                                                 \
-    do {                                                                                                        \
-        uint8_t r_[32];                                                                                         \
-        for (int i_ = 0; i_ < 32; ++i_) r_[i_] = pat[(size_t(i_) + size_t(offset)) & 15];                       \
-        std::memcpy(&out, r_, 32);                                                                              \
+#define PATTERN_AT(offset, out)                                                                                        \
+    do {                                                                                                               \
+        uint8_t r_[32];                                                                                                \
+        for (int i_ = 0; i_ < 32; ++i_) r_[i_] = pat[(size_t(i_) + size_t(offset)) & 15];                              \
+        std::memcpy(&out, r_, 32);                                                                                     \
     } while (0)
     if (bytes < 32) {
         const uint8_t* b = static_cast<const uint8_t*>(pattern16);
@@ -169,16 +168,14 @@ template <class T> IppStatus FlipT(const T* s, T* d, int len) {
 }
 
 inline Ipp16u Swap16(Ipp16u v) { return Ipp16u((v >> 8) | (v << 8)); }
-inline Ipp32u Swap32(Ipp32u v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+inline Ipp32u Swap32(Ipp32u v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
 } // namespace
 
-#define IPPS_COPY_FAMILY(S, T)                                                                       \
-    IPPAPI_DEF(IppStatus, ippsCopy_##S)(const T* pSrc, T* pDst, int len) { return CopyT(pSrc, pDst, len); } \
-    IPPAPI_DEF(IppStatus, ippsMove_##S)(const T* pSrc, T* pDst, int len) { return MoveT(pSrc, pDst, len); } \
-    IPPAPI_DEF(IppStatus, ippsZero_##S)(T* pDst, int len) { return ZeroT(pDst, len); }
+#define IPPS_COPY_FAMILY(S, T)                                                                                         \
+    IPPAPI_DEF(IppStatus, ippsCopy_##S)(const T* pSrc, T* pDst, int len) { return CopyT(pSrc, pDst, len); }            \
+    IPPAPI_DEF(IppStatus, ippsMove_##S)(const T* pSrc, T* pDst, int len) { return MoveT(pSrc, pDst, len); }            \
+    IPPAPI_DEF(IppStatus, ippsZero_##S)(T * pDst, int len) { return ZeroT(pDst, len); }
 IPPS_COPY_FAMILY(8u, Ipp8u)
 IPPS_COPY_FAMILY(16s, Ipp16s)
 IPPS_COPY_FAMILY(32f, Ipp32f)
@@ -186,8 +183,8 @@ IPPS_COPY_FAMILY(64f, Ipp64f)
 IPPS_COPY_FAMILY(32s, Ipp32s)
 IPPS_COPY_FAMILY(64s, Ipp64s)
 
-#define IPPS_SET(S, T) \
-    IPPAPI_DEF(IppStatus, ippsSet_##S)(T val, T* pDst, int len) { return SetT(val, pDst, len); }
+#define IPPS_SET(S, T)                                                                                                 \
+    IPPAPI_DEF(IppStatus, ippsSet_##S)(T val, T * pDst, int len) { return SetT(val, pDst, len); }
 IPPS_SET(8u, Ipp8u)
 IPPS_SET(16s, Ipp16s)
 IPPS_SET(16sc, Ipp16sc)
@@ -200,41 +197,55 @@ IPPS_SET(64sc, Ipp64sc)
 IPPS_SET(64f, Ipp64f)
 IPPS_SET(64fc, Ipp64fc)
 
-IPPAPI_DEF(IppStatus, ippsInterleave_16s)(const Ipp16s** pSrc, int ch_num, int len, Ipp16s* pDst) {
+IPP_EXPORT IppStatus VELTO_CALL ippsInterleave_16s(const Ipp16s** pSrc, int ch_num, int len, Ipp16s* pDst) {
     return InterleaveT(pSrc, ch_num, len, pDst);
 }
-IPPAPI_DEF(IppStatus, ippsInterleave_32f)(const Ipp32f** pSrc, int ch_num, int len, Ipp32f* pDst) {
+IPP_EXPORT IppStatus VELTO_CALL ippsInterleave_32f(const Ipp32f** pSrc, int ch_num, int len, Ipp32f* pDst) {
     return InterleaveT(pSrc, ch_num, len, pDst);
 }
-IPPAPI_DEF(IppStatus, ippsDeinterleave_16s)(const Ipp16s* pSrc, int ch_num, int len, Ipp16s** pDst) {
+IPP_EXPORT IppStatus VELTO_CALL ippsDeinterleave_16s(const Ipp16s* pSrc, int ch_num, int len, Ipp16s** pDst) {
     return DeinterleaveT(pSrc, ch_num, len, pDst);
 }
-IPPAPI_DEF(IppStatus, ippsDeinterleave_32f)(const Ipp32f* pSrc, int ch_num, int len, Ipp32f** pDst) {
+IPP_EXPORT IppStatus VELTO_CALL ippsDeinterleave_32f(const Ipp32f* pSrc, int ch_num, int len, Ipp32f** pDst) {
     return DeinterleaveT(pSrc, ch_num, len, pDst);
 }
 
-IPPAPI_DEF(IppStatus, ippsFlip_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int len) { return FlipT(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsFlip_32f_I)(Ipp32f* pSrcDst, int len) { return FlipT<Ipp32f>(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsFlip_64f_I)(Ipp64f* pSrcDst, int len) { return FlipT<Ipp64f>(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsFlip_16u_I)(Ipp16u* pSrcDst, int len) { return FlipT<Ipp16u>(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsFlip_32fc_I)(Ipp32fc* pSrcDst, int len) { return FlipT<Ipp32fc>(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsFlip_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len) {
+    return FlipT(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsFlip_32f_I(Ipp32f* pSrcDst, int len) {
+    return FlipT<Ipp32f>(pSrcDst, pSrcDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsFlip_64f_I(Ipp64f* pSrcDst, int len) {
+    return FlipT<Ipp64f>(pSrcDst, pSrcDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsFlip_16u_I(Ipp16u* pSrcDst, int len) {
+    return FlipT<Ipp16u>(pSrcDst, pSrcDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsFlip_32fc_I(Ipp32fc* pSrcDst, int len) {
+    return FlipT<Ipp32fc>(pSrcDst, pSrcDst, len);
+}
 
-IPPAPI_DEF(IppStatus, ippsSwapBytes_16u)(const Ipp16u* pSrc, Ipp16u* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSwapBytes_16u(const Ipp16u* pSrc, Ipp16u* pDst, int len) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = Swap16(pSrc[i]);
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsSwapBytes_16u_I)(Ipp16u* pSrcDst, int len) { return ippsSwapBytes_16u(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsSwapBytes_32u)(const Ipp32u* pSrc, Ipp32u* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSwapBytes_16u_I(Ipp16u* pSrcDst, int len) {
+    return ippsSwapBytes_16u(pSrcDst, pSrcDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsSwapBytes_32u(const Ipp32u* pSrc, Ipp32u* pDst, int len) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (int i = 0; i < len; ++i) pDst[i] = Swap32(pSrc[i]);
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsSwapBytes_32u_I)(Ipp32u* pSrcDst, int len) { return ippsSwapBytes_32u(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsSwapBytes_32u_I(Ipp32u* pSrcDst, int len) {
+    return ippsSwapBytes_32u(pSrcDst, pSrcDst, len);
+}
 // len counts 3-byte elements.
-IPPAPI_DEF(IppStatus, ippsSwapBytes_24u)(const Ipp8u* pSrc, Ipp8u* pDst, int len) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSwapBytes_24u(const Ipp8u* pSrc, Ipp8u* pDst, int len) {
     IPPS_REQUIRE(pSrc, pDst);
     IPPS_REQUIRE_LEN(len);
     for (size_t i = 0; i < size_t(len) * 3; i += 3) {
@@ -245,4 +256,6 @@ IPPAPI_DEF(IppStatus, ippsSwapBytes_24u)(const Ipp8u* pSrc, Ipp8u* pDst, int len
     }
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsSwapBytes_24u_I)(Ipp8u* pSrcDst, int len) { return ippsSwapBytes_24u(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsSwapBytes_24u_I(Ipp8u* pSrcDst, int len) {
+    return ippsSwapBytes_24u(pSrcDst, pSrcDst, len);
+}

@@ -24,23 +24,19 @@ namespace {
 constexpr int kMaxOrder = 27;
 constexpr size_t kAlign = 64;
 
-template <class T> struct Cx {
-    T re, im;
-};
+template <class T> struct Cx { T re, im; };
 
 template <class T> struct Plan {
     uint32_t magic;
     int order, flag, n, m;
     T fwdScale, invScale;
-    Cx<T>* w;  // e^(-2 pi i k / N), k < max(N/2, 1)
-    int* rev;  // bit reversal of m points
+    Cx<T>* w; // e^(-2 pi i k / N), k < max(N/2, 1)
+    int* rev; // bit reversal of m points
 };
 template <class T> constexpr uint32_t kMagic = sizeof(T) == 4 ? 0x46543346u : 0x46543646u;
 
 inline size_t AlignUp(size_t v) { return (v + kAlign - 1) / kAlign * kAlign; }
-template <class T> T* AlignPtr(void* p) {
-    return reinterpret_cast<T*>(AlignUp(reinterpret_cast<uintptr_t>(p)));
-}
+template <class T> T* AlignPtr(void* p) { return reinterpret_cast<T*>(AlignUp(reinterpret_cast<uintptr_t>(p))); }
 
 template <class T> size_t SpecBytes(int order) {
     size_t n = size_t(1) << order, m = n / 2;
@@ -57,8 +53,7 @@ bool FlagValid(int flag) {
            flag == IPP_FFT_NODIV_BY_ANY;
 }
 
-template <class T>
-IppStatus GetSize(int order, int flag, int* specSize, int* specBufferSize, int* bufferSize) {
+template <class T> IppStatus GetSize(int order, int flag, int* specSize, int* specBufferSize, int* bufferSize) {
     IPPS_REQUIRE(specSize, specBufferSize, bufferSize);
     if (order < 0 || order > kMaxOrder) return ippStsFftOrderErr;
     if (!FlagValid(flag)) return ippStsFftFlagErr;
@@ -102,9 +97,7 @@ template <class T, class S> IppStatus Init(S** ppSpec, int order, int flag, Ipp8
     return ippStsNoErr;
 }
 
-template <class T> inline Cx<T> Mul(Cx<T> a, Cx<T> w) {
-    return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re};
-}
+template <class T> inline Cx<T> Mul(Cx<T> a, Cx<T> w) { return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re}; }
 
 // In-place complex transform of s.m points in bit-reversed input order,
 // forward (e^-i twiddles) or inverse (conjugate twiddles), no scaling.
@@ -162,16 +155,20 @@ template <class T> void Store(T* d, int n, int k, Cx<T> v, Layout f) {
         d[2 * k + 1] = v.im;
         return;
     case Layout::Pack:
-        if (k == 0) d[0] = v.re;
-        else if (n > 1 && k == m) d[n - 1] = v.re;
+        if (k == 0)
+            d[0] = v.re;
+        else if (n > 1 && k == m)
+            d[n - 1] = v.re;
         else {
             d[2 * k - 1] = v.re;
             d[2 * k] = v.im;
         }
         return;
     case Layout::Perm:
-        if (k == 0) d[0] = v.re;
-        else if (n > 1 && k == m) d[1] = v.re;
+        if (k == 0)
+            d[0] = v.re;
+        else if (n > 1 && k == m)
+            d[1] = v.re;
         else {
             d[2 * k] = v.re;
             d[2 * k + 1] = v.im;
@@ -265,8 +262,8 @@ template <class T, class S> IppStatus Inverse(const T* src, T* dst, const S* pSp
     // bit-reversed order for the transform.
     for (int k = 0; k <= m / 2; ++k) {
         Cx<T> a = Load<T>(src, n, k, f), b = Load<T>(src, n, m - k, f);
-        T er = a.re + b.re, ei = a.im - b.im;   // X[k] + conj X[m-k]
-        T dr = a.re - b.re, di = a.im + b.im;   // X[k] - conj X[m-k]
+        T er = a.re + b.re, ei = a.im - b.im; // X[k] + conj X[m-k]
+        T dr = a.re - b.re, di = a.im + b.im; // X[k] - conj X[m-k]
         Cx<T> w = s->w[k < m ? k : 0];
         if (k == m) w = {T(-1), T(0)};
         // (dr + i di) * conj(w), then times i.
@@ -292,27 +289,27 @@ template <class T, class S> IppStatus Inverse(const T* src, T* dst, const S* pSp
 
 } // namespace
 
-#define FFT_FAMILY(S, T, PLAN)                                                                                  \
-    IPPAPI_DEF(IppStatus, ippsFFTGetSize_R_##S)(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,     \
-                                                int* pSpecBufferSize, int* pBufferSize) {                       \
-        return GetSize<T>(order, flag, pSpecSize, pSpecBufferSize, pBufferSize);                                \
-    }                                                                                                           \
-    IPPAPI_DEF(IppStatus, ippsFFTInit_R_##S)(PLAN * *ppFFTSpec, int order, int flag, IppHintAlgorithm hint,     \
-                                             Ipp8u* pSpec, Ipp8u* pSpecBuffer) {                                \
-        return Init<T>(ppFFTSpec, order, flag, pSpec);                                                          \
-    }                                                                                                           \
-    FFT_DIR(Fwd_RToPerm, S, T, PLAN, Forward, Perm)                                                             \
-    FFT_DIR(Fwd_RToPack, S, T, PLAN, Forward, Pack)                                                             \
-    FFT_DIR(Fwd_RToCCS, S, T, PLAN, Forward, Ccs)                                                               \
-    FFT_DIR(Inv_PermToR, S, T, PLAN, Inverse, Perm)                                                             \
-    FFT_DIR(Inv_PackToR, S, T, PLAN, Inverse, Pack)                                                             \
+#define FFT_FAMILY(S, T, PLAN)                                                                                         \
+    IPPAPI_DEF(IppStatus, ippsFFTGetSize_R_##S)                                                                        \
+    (int order, int flag, IppHintAlgorithm hint, int* pSpecSize, int* pSpecBufferSize, int* pBufferSize) {             \
+        return GetSize<T>(order, flag, pSpecSize, pSpecBufferSize, pBufferSize);                                       \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsFFTInit_R_##S)                                                                           \
+    (PLAN * *ppFFTSpec, int order, int flag, IppHintAlgorithm hint, Ipp8u* pSpec, Ipp8u* pSpecBuffer) {                \
+        return Init<T>(ppFFTSpec, order, flag, pSpec);                                                                 \
+    }                                                                                                                  \
+    FFT_DIR(Fwd_RToPerm, S, T, PLAN, Forward, Perm)                                                                    \
+    FFT_DIR(Fwd_RToPack, S, T, PLAN, Forward, Pack)                                                                    \
+    FFT_DIR(Fwd_RToCCS, S, T, PLAN, Forward, Ccs)                                                                      \
+    FFT_DIR(Inv_PermToR, S, T, PLAN, Inverse, Perm)                                                                    \
+    FFT_DIR(Inv_PackToR, S, T, PLAN, Inverse, Pack)                                                                    \
     FFT_DIR(Inv_CCSToR, S, T, PLAN, Inverse, Ccs)
-#define FFT_DIR(Dir, S, T, PLAN, Fn, L)                                                                         \
-    IPPAPI_DEF(IppStatus, ippsFFT##Dir##_##S)(const T* pSrc, T* pDst, const PLAN* pFFTSpec, Ipp8u* pBuffer) {   \
-        return Fn<T>(pSrc, pDst, pFFTSpec, pBuffer, Layout::L);                                                 \
-    }                                                                                                           \
-    IPPAPI_DEF(IppStatus, ippsFFT##Dir##_##S##_I)(T * pSrcDst, const PLAN* pFFTSpec, Ipp8u* pBuffer) {          \
-        return Fn<T>(pSrcDst, pSrcDst, pFFTSpec, pBuffer, Layout::L);                                           \
+#define FFT_DIR(Dir, S, T, PLAN, Fn, L)                                                                                \
+    IPPAPI_DEF(IppStatus, ippsFFT##Dir##_##S)(const T* pSrc, T* pDst, const PLAN* pFFTSpec, Ipp8u* pBuffer) {          \
+        return Fn<T>(pSrc, pDst, pFFTSpec, pBuffer, Layout::L);                                                        \
+    }                                                                                                                  \
+    IPPAPI_DEF(IppStatus, ippsFFT##Dir##_##S##_I)(T * pSrcDst, const PLAN* pFFTSpec, Ipp8u* pBuffer) {                 \
+        return Fn<T>(pSrcDst, pSrcDst, pFFTSpec, pBuffer, Layout::L);                                                  \
     }
 FFT_FAMILY(32f, Ipp32f, IppsFFTSpec_R_32f)
 FFT_FAMILY(64f, Ipp64f, IppsFFTSpec_R_64f)

@@ -27,13 +27,11 @@ constexpr size_t kAlign = 64;
 struct Iir {
     uint32_t magic;
     int numBq;
-    double* taps;  // b0 b1 b2 a1 a2 per section, normalised
-    double* dly;   // z1 z2 per section
+    double* taps; // b0 b1 b2 a1 a2 per section, normalised
+    double* dly;  // z1 z2 per section
 };
 
-size_t IirBytes(int numBq) {
-    return kAlign + sizeof(Iir) + kAlign + size_t(numBq) * (5 + 2) * sizeof(double);
-}
+size_t IirBytes(int numBq) { return kAlign + sizeof(Iir) + kAlign + size_t(numBq) * (5 + 2) * sizeof(double); }
 
 template <class T> T* Align(void* p) {
     return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + kAlign - 1) / kAlign * kAlign);
@@ -41,15 +39,15 @@ template <class T> T* Align(void* p) {
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippsIIRGetStateSize64f_BiQuad_32f)(int numBq, int* pBufferSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippsIIRGetStateSize64f_BiQuad_32f(int numBq, int* pBufferSize) {
     IPPS_REQUIRE(pBufferSize);
     if (numBq < 1) return ippStsIIROrderErr;
     *pBufferSize = int(IirBytes(numBq));
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippsIIRInit64f_BiQuad_32f)(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int numBq,
-                                                 const Ipp64f* pDlyLine, Ipp8u* pBuf) {
+IPP_EXPORT IppStatus VELTO_CALL ippsIIRInit64f_BiQuad_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int numBq,
+                                                          const Ipp64f* pDlyLine, Ipp8u* pBuf) {
     IPPS_REQUIRE(ppState, pTaps, pBuf);
     if (numBq < 1) return ippStsIIROrderErr;
     for (int k = 0; k < numBq; ++k)
@@ -75,7 +73,7 @@ IPPAPI_DEF(IppStatus, ippsIIRInit64f_BiQuad_32f)(IppsIIRState64f_32f** ppState, 
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippsIIR64f_32f_I)(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsIIR64f_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState) {
     IPPS_REQUIRE(pSrcDst, pState);
     Iir* s = reinterpret_cast<Iir*>(pState);
     if (s->magic != kIirMagic) return ippStsContextMatchErr;
@@ -110,17 +108,19 @@ template <class T> IppStatus ConvT(const T* a, int na, const T* b, int nb, T* d)
 } // namespace
 
 // Full linear convolution: src1Len + src2Len - 1 outputs.
-IPPAPI_DEF(IppStatus, ippsConv_32f)(const Ipp32f* pSrc1, int src1Len, const Ipp32f* pSrc2, int src2Len, Ipp32f* pDst) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConv_32f(const Ipp32f* pSrc1, int src1Len, const Ipp32f* pSrc2, int src2Len,
+                                             Ipp32f* pDst) {
     return ConvT(pSrc1, src1Len, pSrc2, src2Len, pDst);
 }
-IPPAPI_DEF(IppStatus, ippsConv_64f)(const Ipp64f* pSrc1, int src1Len, const Ipp64f* pSrc2, int src2Len, Ipp64f* pDst) {
+IPP_EXPORT IppStatus VELTO_CALL ippsConv_64f(const Ipp64f* pSrc1, int src1Len, const Ipp64f* pSrc2, int src2Len,
+                                             Ipp64f* pDst) {
     return ConvT(pSrc1, src1Len, pSrc2, src2Len, pDst);
 }
 
 // R(lowLag + n) = sum_i src1[i] src2[i + lowLag + n]; src2 is zero outside
 // its length.
-IPPAPI_DEF(IppStatus, ippsCrossCorr_32f)(const Ipp32f* pSrc1, int src1Len, const Ipp32f* pSrc2, int src2Len, Ipp32f* pDst,
-                                         int dstLen, int lowLag) {
+IPP_EXPORT IppStatus VELTO_CALL ippsCrossCorr_32f(const Ipp32f* pSrc1, int src1Len, const Ipp32f* pSrc2, int src2Len,
+                                                  Ipp32f* pDst, int dstLen, int lowLag) {
     IPPS_REQUIRE(pSrc1, pSrc2, pDst);
     if (src1Len <= 0 || src2Len <= 0 || dstLen <= 0) return ippStsSizeErr;
     for (int n = 0; n < dstLen; ++n) {
@@ -137,7 +137,7 @@ IPPAPI_DEF(IppStatus, ippsCrossCorr_32f)(const Ipp32f* pSrc1, int src1Len, const
 
 // Biased estimate: R(n) = (1 / srcLen) sum_i src[i] src[i + n]; zero past
 // the source length.
-IPPAPI_DEF(IppStatus, ippsAutoCorr_NormA_32f)(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int dstLen) {
+IPP_EXPORT IppStatus VELTO_CALL ippsAutoCorr_NormA_32f(const Ipp32f* pSrc, int srcLen, Ipp32f* pDst, int dstLen) {
     IPPS_REQUIRE(pSrc, pDst);
     if (srcLen <= 0 || dstLen <= 0) return ippStsSizeErr;
     for (int n = 0; n < dstLen; ++n) {
@@ -149,7 +149,7 @@ IPPAPI_DEF(IppStatus, ippsAutoCorr_NormA_32f)(const Ipp32f* pSrc, int srcLen, Ip
 }
 
 // An even mask is used one smaller, with the published warning.
-IPPAPI_DEF(IppStatus, ippsFilterMedian_32f_I)(Ipp32f* pSrcDst, int len, int maskSize) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFilterMedian_32f_I(Ipp32f* pSrcDst, int len, int maskSize) {
     IPPS_REQUIRE(pSrcDst);
     IPPS_REQUIRE_LEN(len);
     if (maskSize <= 0) return ippStsMaskSizeErr;
@@ -197,5 +197,9 @@ template <class T> IppStatus Kaiser(T* p, int len, float alpha) {
 }
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippsWinKaiser_32f_I)(Ipp32f* pSrcDst, int len, float alpha) { return Kaiser(pSrcDst, len, alpha); }
-IPPAPI_DEF(IppStatus, ippsWinKaiser_64f_I)(Ipp64f* pSrcDst, int len, float alpha) { return Kaiser(pSrcDst, len, alpha); }
+IPP_EXPORT IppStatus VELTO_CALL ippsWinKaiser_32f_I(Ipp32f* pSrcDst, int len, float alpha) {
+    return Kaiser(pSrcDst, len, alpha);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsWinKaiser_64f_I(Ipp64f* pSrcDst, int len, float alpha) {
+    return Kaiser(pSrcDst, len, alpha);
+}

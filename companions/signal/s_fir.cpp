@@ -29,10 +29,10 @@ struct Fir {
     uint32_t magic;
     bool doubleTaps;
     int tapsLen, up, upPhase, down, downPhase;
-    int published;  // delay values a caller sets
-    int capacity;   // internal delay length: down + ceil((tapsLen + up) / up) + 1
+    int published; // delay values a caller sets
+    int capacity;  // internal delay length: down + ceil((tapsLen + up) / up) + 1
     double* taps;
-    float* dly;     // most recent first
+    float* dly; // most recent first
 };
 
 IppStatus Create(Fir** out, bool doubleTaps, const void* taps, int tapsLen, int up, int upPhase, int down,
@@ -190,49 +190,56 @@ IppStatus Generate(Band band, double f1, double f2, Ipp64f* taps, int len, IppWi
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippsFIRInitAlloc_32f)(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen, const Ipp32f* pDlyLine) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRInitAlloc_32f(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen,
+                                                     const Ipp32f* pDlyLine) {
     return Create(reinterpret_cast<Fir**>(ppState), false, pTaps, tapsLen, 1, 0, 1, 0, pDlyLine);
 }
-IPPAPI_DEF(IppStatus, ippsFIRMRInitAlloc_32f)(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen, int upFactor,
-                                              int upPhase, int downFactor, int downPhase, const Ipp32f* pDlyLine) {
-    return Create(reinterpret_cast<Fir**>(ppState), false, pTaps, tapsLen, upFactor, upPhase, downFactor, downPhase, pDlyLine);
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRMRInitAlloc_32f(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen,
+                                                       int upFactor, int upPhase, int downFactor, int downPhase,
+                                                       const Ipp32f* pDlyLine) {
+    return Create(reinterpret_cast<Fir**>(ppState), false, pTaps, tapsLen, upFactor, upPhase, downFactor, downPhase,
+                  pDlyLine);
 }
-IPPAPI_DEF(IppStatus, ippsFIRInitAlloc64f_32f)(IppsFIRState64f_32f** ppState, const Ipp64f* pTaps, int tapsLen, const Ipp32f* pDlyLine) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRInitAlloc64f_32f(IppsFIRState64f_32f** ppState, const Ipp64f* pTaps, int tapsLen,
+                                                        const Ipp32f* pDlyLine) {
     return Create(reinterpret_cast<Fir**>(ppState), true, pTaps, tapsLen, 1, 0, 1, 0, pDlyLine);
 }
-IPPAPI_DEF(IppStatus, ippsFIRMRInitAlloc64f_32f)(IppsFIRState64f_32f** ppState, const Ipp64f* pTaps, int tapsLen, int upFactor,
-                                                 int upPhase, int downFactor, int downPhase, const Ipp32f* pDlyLine) {
-    return Create(reinterpret_cast<Fir**>(ppState), true, pTaps, tapsLen, upFactor, upPhase, downFactor, downPhase, pDlyLine);
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRMRInitAlloc64f_32f(IppsFIRState64f_32f** ppState, const Ipp64f* pTaps,
+                                                          int tapsLen, int upFactor, int upPhase, int downFactor,
+                                                          int downPhase, const Ipp32f* pDlyLine) {
+    return Create(reinterpret_cast<Fir**>(ppState), true, pTaps, tapsLen, upFactor, upPhase, downFactor, downPhase,
+                  pDlyLine);
 }
-IPPAPI_DEF(IppStatus, ippsFIRFree_32f)(IppsFIRState_32f* pState) { return Free(pState, false); }
-IPPAPI_DEF(IppStatus, ippsFIRFree64f_32f)(IppsFIRState64f_32f* pState) { return Free(pState, true); }
-IPPAPI_DEF(IppStatus, ippsFIR_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRState_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRFree_32f(IppsFIRState_32f* pState) { return Free(pState, false); }
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRFree64f_32f(IppsFIRState64f_32f* pState) { return Free(pState, true); }
+IPP_EXPORT IppStatus VELTO_CALL ippsFIR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRState_32f* pState) {
     return Run(pSrc, pDst, numIters, pState, false);
 }
-IPPAPI_DEF(IppStatus, ippsFIR64f_32f)(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRState64f_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIR64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters,
+                                               IppsFIRState64f_32f* pState) {
     return Run(pSrc, pDst, numIters, pState, true);
 }
-IPPAPI_DEF(IppStatus, ippsFIR_32f_I)(Ipp32f* pSrcDst, int numIters, IppsFIRState_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIR_32f_I(Ipp32f* pSrcDst, int numIters, IppsFIRState_32f* pState) {
     return Run(pSrcDst, pSrcDst, numIters, pState, false);
 }
-IPPAPI_DEF(IppStatus, ippsFIR64f_32f_I)(Ipp32f* pSrcDst, int numIters, IppsFIRState64f_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIR64f_32f_I(Ipp32f* pSrcDst, int numIters, IppsFIRState64f_32f* pState) {
     return Run(pSrcDst, pSrcDst, numIters, pState, true);
 }
 // A null delay line clears it.
-IPPAPI_DEF(IppStatus, ippsFIRSetDlyLine_32f)(IppsFIRState_32f* pState, const Ipp32f* pDlyLine) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRSetDlyLine_32f(IppsFIRState_32f* pState, const Ipp32f* pDlyLine) {
     return SetDly(pState, pDlyLine, false);
 }
-IPPAPI_DEF(IppStatus, ippsFIRSetDlyLine64f_32f)(IppsFIRState64f_32f* pState, const Ipp32f* pDlyLine) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRSetDlyLine64f_32f(IppsFIRState64f_32f* pState, const Ipp32f* pDlyLine) {
     return SetDly(pState, pDlyLine, true);
 }
-IPPAPI_DEF(IppStatus, ippsFIRSetTaps_32f)(const Ipp32f* pTaps, IppsFIRState_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRSetTaps_32f(const Ipp32f* pTaps, IppsFIRState_32f* pState) {
     IPPS_REQUIRE(pTaps, pState);
     Fir* f = Check(pState, false);
     if (!f) return ippStsContextMatchErr;
     for (int k = 0; k < f->tapsLen; ++k) f->taps[k] = pTaps[k];
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsFIRSetTaps64f_32f)(const Ipp64f* pTaps, IppsFIRState64f_32f* pState) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRSetTaps64f_32f(const Ipp64f* pTaps, IppsFIRState64f_32f* pState) {
     IPPS_REQUIRE(pTaps, pState);
     Fir* f = Check(pState, true);
     if (!f) return ippStsContextMatchErr;
@@ -240,17 +247,19 @@ IPPAPI_DEF(IppStatus, ippsFIRSetTaps64f_32f)(const Ipp64f* pTaps, IppsFIRState64
     return ippStsNoErr;
 }
 
-IPPAPI_DEF(IppStatus, ippsFIRGenLowpass_64f)(Ipp64f rfreq, Ipp64f* taps, int tapsLen, IppWinType winType, IppBool doNormal) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRGenLowpass_64f(Ipp64f rfreq, Ipp64f* taps, int tapsLen, IppWinType winType,
+                                                      IppBool doNormal) {
     return Generate(Band::Low, rfreq, rfreq, taps, tapsLen, winType, doNormal);
 }
-IPPAPI_DEF(IppStatus, ippsFIRGenHighpass_64f)(Ipp64f rfreq, Ipp64f* taps, int tapsLen, IppWinType winType, IppBool doNormal) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRGenHighpass_64f(Ipp64f rfreq, Ipp64f* taps, int tapsLen, IppWinType winType,
+                                                       IppBool doNormal) {
     return Generate(Band::High, rfreq, rfreq, taps, tapsLen, winType, doNormal);
 }
-IPPAPI_DEF(IppStatus, ippsFIRGenBandpass_64f)(Ipp64f rLowFreq, Ipp64f rHighFreq, Ipp64f* taps, int tapsLen,
-                                              IppWinType winType, IppBool doNormal) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRGenBandpass_64f(Ipp64f rLowFreq, Ipp64f rHighFreq, Ipp64f* taps, int tapsLen,
+                                                       IppWinType winType, IppBool doNormal) {
     return Generate(Band::Pass, rLowFreq, rHighFreq, taps, tapsLen, winType, doNormal);
 }
-IPPAPI_DEF(IppStatus, ippsFIRGenBandstop_64f)(Ipp64f rLowFreq, Ipp64f rHighFreq, Ipp64f* taps, int tapsLen,
-                                              IppWinType winType, IppBool doNormal) {
+IPP_EXPORT IppStatus VELTO_CALL ippsFIRGenBandstop_64f(Ipp64f rLowFreq, Ipp64f rHighFreq, Ipp64f* taps, int tapsLen,
+                                                       IppWinType winType, IppBool doNormal) {
     return Generate(Band::Stop, rLowFreq, rHighFreq, taps, tapsLen, winType, doNormal);
 }

@@ -57,7 +57,8 @@ template <class T> IppStatus Gauss(T* d, int len, T mean, T stdev, unsigned int*
 }
 
 // Real tones take rFreq in [0, 0.5), complex ones in [0, 1).
-template <class P> IppStatus ToneCheck(const void* d, int len, double magn, double freq, const P* phase, double maxFreq = 0.5) {
+template <class P>
+IppStatus ToneCheck(const void* d, int len, double magn, double freq, const P* phase, double maxFreq = 0.5) {
     IPPS_REQUIRE(d, phase);
     IPPS_REQUIRE_LEN(len);
     if (!(magn > 0)) return ippStsToneMagnErr;
@@ -73,34 +74,41 @@ template <class P> void Advance(P* phase, double freq, int len) {
 
 } // namespace
 
-IPPAPI_DEF(IppStatus, ippsRandUniform_Direct_32f)(Ipp32f* pDst, int len, Ipp32f low, Ipp32f high, unsigned int* pSeed) {
+IPP_EXPORT IppStatus VELTO_CALL ippsRandUniform_Direct_32f(Ipp32f* pDst, int len, Ipp32f low, Ipp32f high,
+                                                           unsigned int* pSeed) {
     return Uniform(pDst, len, low, high, pSeed);
 }
-IPPAPI_DEF(IppStatus, ippsRandUniform_Direct_64f)(Ipp64f* pDst, int len, Ipp64f low, Ipp64f high, unsigned int* pSeed) {
+IPP_EXPORT IppStatus VELTO_CALL ippsRandUniform_Direct_64f(Ipp64f* pDst, int len, Ipp64f low, Ipp64f high,
+                                                           unsigned int* pSeed) {
     return Uniform(pDst, len, low, high, pSeed);
 }
-IPPAPI_DEF(IppStatus, ippsRandGauss_Direct_32f)(Ipp32f* pDst, int len, Ipp32f mean, Ipp32f stdev, unsigned int* pSeed) {
+IPP_EXPORT IppStatus VELTO_CALL ippsRandGauss_Direct_32f(Ipp32f* pDst, int len, Ipp32f mean, Ipp32f stdev,
+                                                         unsigned int* pSeed) {
     return Gauss(pDst, len, mean, stdev, pSeed);
 }
-IPPAPI_DEF(IppStatus, ippsRandGauss_Direct_64f)(Ipp64f* pDst, int len, Ipp64f mean, Ipp64f stdev, unsigned int* pSeed) {
+IPP_EXPORT IppStatus VELTO_CALL ippsRandGauss_Direct_64f(Ipp64f* pDst, int len, Ipp64f mean, Ipp64f stdev,
+                                                         unsigned int* pSeed) {
     return Gauss(pDst, len, mean, stdev, pSeed);
 }
 
-IPPAPI_DEF(IppStatus, ippsTone_Direct_32f)(Ipp32f* pDst, int len, float magn, float rFreq, float* pPhase, IppHintAlgorithm hint) {
+IPP_EXPORT IppStatus VELTO_CALL ippsTone_Direct_32f(Ipp32f* pDst, int len, float magn, float rFreq, float* pPhase,
+                                                    IppHintAlgorithm hint) {
     if (IppStatus st = ToneCheck(pDst, len, magn, rFreq, pPhase)) return st;
     const double p0 = *pPhase, w = kTwoPi * rFreq;
     for (int n = 0; n < len; ++n) pDst[n] = float(magn * std::cos(w * n + p0));
     Advance(pPhase, rFreq, len);
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsTone_Direct_32fc)(Ipp32fc* pDst, int len, float magn, float rFreq, float* pPhase, IppHintAlgorithm hint) {
+IPP_EXPORT IppStatus VELTO_CALL ippsTone_Direct_32fc(Ipp32fc* pDst, int len, float magn, float rFreq, float* pPhase,
+                                                     IppHintAlgorithm hint) {
     if (IppStatus st = ToneCheck(pDst, len, magn, rFreq, pPhase, 1.0)) return st;
     const double p0 = *pPhase, w = kTwoPi * rFreq;
     for (int n = 0; n < len; ++n) pDst[n] = {float(magn * std::cos(w * n + p0)), float(magn * std::sin(w * n + p0))};
     Advance(pPhase, rFreq, len);
     return ippStsNoErr;
 }
-IPPAPI_DEF(IppStatus, ippsTone_Direct_64f)(Ipp64f* pDst, int len, double magn, double rFreq, double* pPhase, IppHintAlgorithm hint) {
+IPP_EXPORT IppStatus VELTO_CALL ippsTone_Direct_64f(Ipp64f* pDst, int len, double magn, double rFreq, double* pPhase,
+                                                    IppHintAlgorithm hint) {
     if (IppStatus st = ToneCheck(pDst, len, magn, rFreq, pPhase)) return st;
     const double p0 = *pPhase, w = kTwoPi * rFreq;
     for (int n = 0; n < len; ++n) pDst[n] = magn * std::cos(w * n + p0);

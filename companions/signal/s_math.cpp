@@ -56,23 +56,25 @@ double Atan2(double a, double b) { return std::atan2(a, b); }
 
 } // namespace
 
-#define VM1(Name, S, T, Fn) \
-    IPPAPI_DEF(IppStatus, Name)(const T* pSrc, T* pDst, Ipp32s len) { return Map1(pSrc, pDst, len, Fn); }
-#define VM2(Name, S, T, Fn)                                                                \
-    IPPAPI_DEF(IppStatus, Name)(const T* pSrc1, const T* pSrc2, T* pDst, Ipp32s len) {     \
-        return Map2(pSrc1, pSrc2, pDst, len, Fn);                                          \
+#define VM1(Name, S, T, Fn)                                                                                            \
+    IPP_EXPORT IppStatus VELTO_CALL Name(const T* pSrc, T* pDst, Ipp32s len) { return Map1(pSrc, pDst, len, Fn); }
+#define VM2(Name, S, T, Fn)                                                                                            \
+    IPP_EXPORT IppStatus VELTO_CALL Name(const T* pSrc1, const T* pSrc2, T* pDst, Ipp32s len) {                        \
+        return Map2(pSrc1, pSrc2, pDst, len, Fn);                                                                      \
     }
-#define VMX(Name, T)                                                                           \
-    IPPAPI_DEF(IppStatus, Name)(const T* pSrc1, const T ConstValue, T* pDst, Ipp32s len) {     \
-        double c = ConstValue;                                                                 \
-        return Map1(pSrc1, pDst, len, [=](double x) { return std::pow(x, c); });               \
+#define VMX(Name, T)                                                                                                   \
+    IPP_EXPORT IppStatus VELTO_CALL Name(const T* pSrc1, const T ConstValue, T* pDst, Ipp32s len) {                    \
+        double c = ConstValue;                                                                                         \
+        return Map1(pSrc1, pDst, len, [=](double x) { return std::pow(x, c); });                                       \
     }
-#define VMSC(Name, T) \
-    IPPAPI_DEF(IppStatus, Name)(const T* pSrc, T* pDst1, T* pDst2, Ipp32s len) { return SinCosT(pSrc, pDst1, pDst2, len); }
+#define VMSC(Name, T)                                                                                                  \
+    IPP_EXPORT IppStatus VELTO_CALL Name(const T* pSrc, T* pDst1, T* pDst2, Ipp32s len) {                              \
+        return SinCosT(pSrc, pDst1, pDst2, len);                                                                       \
+    }
 
-#define VM1_32F(F) \
+#define VM1_32F(F)                                                                                                     \
     VM1(ipps##F##_32f_A11, 32f, Ipp32f, F) VM1(ipps##F##_32f_A21, 32f, Ipp32f, F) VM1(ipps##F##_32f_A24, 32f, Ipp32f, F)
-#define VM2_32F(F) \
+#define VM2_32F(F)                                                                                                     \
     VM2(ipps##F##_32f_A11, 32f, Ipp32f, F) VM2(ipps##F##_32f_A21, 32f, Ipp32f, F) VM2(ipps##F##_32f_A24, 32f, Ipp32f, F)
 
 VM1_32F(Log10)
@@ -114,9 +116,15 @@ IppStatus Sqrt32f(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) {
     return Map1(pSrc, pDst, len, Sqrt);
 }
 } // namespace
-IPPAPI_DEF(IppStatus, ippsSqrt_32f_A11)(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) { return Sqrt32f(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsSqrt_32f_A21)(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) { return Sqrt32f(pSrc, pDst, len); }
-IPPAPI_DEF(IppStatus, ippsSqrt_32f_A24)(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) { return Sqrt32f(pSrc, pDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsSqrt_32f_A11(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) {
+    return Sqrt32f(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsSqrt_32f_A21(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) {
+    return Sqrt32f(pSrc, pDst, len);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsSqrt_32f_A24(const Ipp32f* pSrc, Ipp32f* pDst, Ipp32s len) {
+    return Sqrt32f(pSrc, pDst, len);
+}
 VM1(ippsSqrt_64f_A50, 64f, Ipp64f, Sqrt)
 VM1(ippsSqrt_64f_A53, 64f, Ipp64f, Sqrt)
 VM1_32F(Cbrt)
@@ -136,9 +144,11 @@ VMX(ippsPowx_32f_A24, Ipp32f)
 VMX(ippsPowx_64f_A53, Ipp64f)
 
 // ---- signal-domain entries ---------------------------------------------------
-IPPAPI_DEF(IppStatus, ippsExp_32f_I)(Ipp32f* pSrcDst, int len) { return Map1(pSrcDst, pSrcDst, len, Exp); }
-IPPAPI_DEF(IppStatus, ippsExp_32f64f)(const Ipp32f* pSrc, Ipp64f* pDst, int len) { return Map1(pSrc, pDst, len, Exp); }
-IPPAPI_DEF(IppStatus, ippsArctan_32f_I)(Ipp32f* pSrcDst, int len) { return Map1(pSrcDst, pSrcDst, len, Atan); }
+IPP_EXPORT IppStatus VELTO_CALL ippsExp_32f_I(Ipp32f* pSrcDst, int len) { return Map1(pSrcDst, pSrcDst, len, Exp); }
+IPP_EXPORT IppStatus VELTO_CALL ippsExp_32f64f(const Ipp32f* pSrc, Ipp64f* pDst, int len) {
+    return Map1(pSrc, pDst, len, Exp);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsArctan_32f_I(Ipp32f* pSrcDst, int len) { return Map1(pSrcDst, pSrcDst, len, Atan); }
 
 namespace {
 // Ln of the signal domain warns about zero and negative arguments (the
@@ -157,5 +167,7 @@ template <class S, class D> IppStatus LnWarn(const S* s, D* d, int len) {
     return zero ? IppStatus(ippStsLnZeroArg) : IppStatus(ippStsNoErr);
 }
 } // namespace
-IPPAPI_DEF(IppStatus, ippsLn_32f_I)(Ipp32f* pSrcDst, int len) { return LnWarn<Ipp32f>(pSrcDst, pSrcDst, len); }
-IPPAPI_DEF(IppStatus, ippsLn_64f32f)(const Ipp64f* pSrc, Ipp32f* pDst, int len) { return LnWarn(pSrc, pDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsLn_32f_I(Ipp32f* pSrcDst, int len) { return LnWarn<Ipp32f>(pSrcDst, pSrcDst, len); }
+IPP_EXPORT IppStatus VELTO_CALL ippsLn_64f32f(const Ipp64f* pSrc, Ipp32f* pDst, int len) {
+    return LnWarn(pSrc, pDst, len);
+}

@@ -60,17 +60,17 @@ template <class T> IppStatus MinAbsT(const T* s, int len, T* out) {
 
 } // namespace
 
-#define EXTREMES(S, T)                                                                                    \
-    IPPAPI_DEF(IppStatus, ippsMax_##S)(const T* pSrc, int len, T* pMax) { return MaxT(pSrc, len, pMax); } \
+#define EXTREMES(S, T)                                                                                                 \
+    IPPAPI_DEF(IppStatus, ippsMax_##S)(const T* pSrc, int len, T* pMax) { return MaxT(pSrc, len, pMax); }              \
     IPPAPI_DEF(IppStatus, ippsMin_##S)(const T* pSrc, int len, T* pMin) { return MinT(pSrc, len, pMin); }
 EXTREMES(32f, Ipp32f)
 EXTREMES(64f, Ipp64f)
 EXTREMES(16s, Ipp16s)
 EXTREMES(32s, Ipp32s)
 
-#define MINMAX(S, T)                                                    \
-    IPPAPI_DEF(IppStatus, ippsMinMax_##S)(const T* pSrc, int len, T* pMin, T* pMax) { \
-        return MinMaxT(pSrc, len, pMin, pMax);                          \
+#define MINMAX(S, T)                                                                                                   \
+    IPPAPI_DEF(IppStatus, ippsMinMax_##S)(const T* pSrc, int len, T* pMin, T* pMax) {                                  \
+        return MinMaxT(pSrc, len, pMin, pMax);                                                                         \
     }
 MINMAX(64f, Ipp64f)
 MINMAX(32f, Ipp32f)
@@ -80,13 +80,21 @@ MINMAX(16s, Ipp16s)
 MINMAX(16u, Ipp16u)
 MINMAX(8u, Ipp8u)
 
-IPPAPI_DEF(IppStatus, ippsMaxAbs_16s)(const Ipp16s* pSrc, int len, Ipp16s* pMaxAbs) { return MaxAbsT(pSrc, len, pMaxAbs); }
-IPPAPI_DEF(IppStatus, ippsMaxAbs_32s)(const Ipp32s* pSrc, int len, Ipp32s* pMaxAbs) { return MaxAbsT(pSrc, len, pMaxAbs); }
-IPPAPI_DEF(IppStatus, ippsMinAbs_16s)(const Ipp16s* pSrc, int len, Ipp16s* pMinAbs) { return MinAbsT(pSrc, len, pMinAbs); }
-IPPAPI_DEF(IppStatus, ippsMinAbs_32s)(const Ipp32s* pSrc, int len, Ipp32s* pMinAbs) { return MinAbsT(pSrc, len, pMinAbs); }
+IPP_EXPORT IppStatus VELTO_CALL ippsMaxAbs_16s(const Ipp16s* pSrc, int len, Ipp16s* pMaxAbs) {
+    return MaxAbsT(pSrc, len, pMaxAbs);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsMaxAbs_32s(const Ipp32s* pSrc, int len, Ipp32s* pMaxAbs) {
+    return MaxAbsT(pSrc, len, pMaxAbs);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsMinAbs_16s(const Ipp16s* pSrc, int len, Ipp16s* pMinAbs) {
+    return MinAbsT(pSrc, len, pMinAbs);
+}
+IPP_EXPORT IppStatus VELTO_CALL ippsMinAbs_32s(const Ipp32s* pSrc, int len, Ipp32s* pMinAbs) {
+    return MinAbsT(pSrc, len, pMinAbs);
+}
 
 // Sums accumulate in double (the accurate reading of every hint).
-IPPAPI_DEF(IppStatus, ippsSum_32f)(const Ipp32f* pSrc, int len, Ipp32f* pSum, IppHintAlgorithm hint) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSum_32f(const Ipp32f* pSrc, int len, Ipp32f* pSum, IppHintAlgorithm hint) {
     IPPS_REQUIRE(pSrc, pSum);
     IPPS_REQUIRE_LEN(len);
     double s = 0;
@@ -96,7 +104,7 @@ IPPAPI_DEF(IppStatus, ippsSum_32f)(const Ipp32f* pSrc, int len, Ipp32f* pSum, Ip
 }
 // Compensated (Neumaier) summation keeps the double sum within a rounding
 // or two, cancellations included.
-IPPAPI_DEF(IppStatus, ippsSum_64f)(const Ipp64f* pSrc, int len, Ipp64f* pSum) {
+IPP_EXPORT IppStatus VELTO_CALL ippsSum_64f(const Ipp64f* pSrc, int len, Ipp64f* pSum) {
     IPPS_REQUIRE(pSrc, pSum);
     IPPS_REQUIRE_LEN(len);
     double s = 0, c = 0;

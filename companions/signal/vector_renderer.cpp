@@ -137,8 +137,10 @@ public:
     }
     void LineTo(double x, double y) {
         if (!Finite({x, y})) return;
-        if (path_.total_vertices() == 0) path_.move_to(Clamp(x), Clamp(y));
-        else path_.line_to(Clamp(x), Clamp(y));
+        if (path_.total_vertices() == 0)
+            path_.move_to(Clamp(x), Clamp(y));
+        else
+            path_.line_to(Clamp(x), Clamp(y));
     }
     void QuadTo(double cx, double cy, double x, double y) {
         if (!Finite({cx, cy, x, y})) return;
@@ -375,8 +377,8 @@ private:
 VectorRenderer* Self(TVectorRenderer* r) { return static_cast<VectorRenderer*>(r); }
 
 // Every guard below protects the host from a caller's null object.
-#define VR_SELF(r) \
-    if (!r) return 0; \
+#define VR_SELF(r)                                                                                                     \
+    if (!r) return 0;                                                                                                  \
     VectorRenderer* self = Self(r)
 
 intptr_t VELTO_CALL Nothing(TVectorRenderer*) { return 0; }
@@ -463,8 +465,8 @@ intptr_t VELTO_CALL LinearGradient(TVectorRenderer* r, double x1, double y1, dou
     self->Linear(x1, y1, x2, y2, t);
     return 0;
 }
-intptr_t VELTO_CALL RadialGradient(TVectorRenderer* r, double cx, double cy, double radius, int32_t t,
-                                   int32_t kind, double focus, int32_t spread) {
+intptr_t VELTO_CALL RadialGradient(TVectorRenderer* r, double cx, double cy, double radius, int32_t t, int32_t kind,
+                                   double focus, int32_t spread) {
     VR_SELF(r);
     self->Radial(cx, cy, radius, t, kind, focus, spread);
     return 0;
@@ -534,7 +536,5 @@ VectorRenderer::VectorRenderer() { Slots = ::Slots(); }
 IPP_EXPORT TVectorRenderer* VELTO_CALL AggCreateInstance() {
     try {
         return new VectorRenderer();
-    } catch (...) {
-        return nullptr;
-    }
+    } catch (...) { return nullptr; }
 }

@@ -4,8 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-TBufList::TBufList(int32_t itemSize, bool keepOrder)
-    : TCustomQuickList(keepOrder), ItemSize(itemSize) {
+TBufList::TBufList(int32_t itemSize, bool keepOrder) : TCustomQuickList(keepOrder), ItemSize(itemSize) {
     if (itemSize < 0) throw std::invalid_argument("TBufList: negative item size");
 }
 

@@ -21,9 +21,7 @@ void TCustomQuickList::Grow() {
     if (Capacity <= before) throw std::bad_alloc();
 }
 
-bool TCustomQuickList::SizeAllowed(int32_t n) {
-    return n >= 0 && size_t(n) <= size_t(INT_MAX) / sizeof(void*);
-}
+bool TCustomQuickList::SizeAllowed(int32_t n) { return n >= 0 && size_t(n) <= size_t(INT_MAX) / sizeof(void*); }
 
 void TCustomQuickList::ResizeArray(int32_t n) {
     if (n == 0) {
@@ -34,8 +32,7 @@ void TCustomQuickList::ResizeArray(int32_t n) {
         if (!grown) throw std::bad_alloc();
         Items = static_cast<void**>(grown);
         if (n > Capacity)
-            Signal.ippsZero_8u(reinterpret_cast<Ipp8u*>(Items + Capacity),
-                               int(size_t(n - Capacity) * sizeof(void*)));
+            Signal.ippsZero_8u(reinterpret_cast<Ipp8u*>(Items + Capacity), int(size_t(n - Capacity) * sizeof(void*)));
     }
     Capacity = n;
     if (Count > n) Count = n;
@@ -43,8 +40,8 @@ void TCustomQuickList::ResizeArray(int32_t n) {
 
 void TCustomQuickList::MoveSlots(int32_t from, int32_t to, int32_t count) {
     if (count <= 0) return;
-    Signal.ippsMove_8u(reinterpret_cast<const Ipp8u*>(Items + from),
-                       reinterpret_cast<Ipp8u*>(Items + to), int(size_t(count) * sizeof(void*)));
+    Signal.ippsMove_8u(reinterpret_cast<const Ipp8u*>(Items + from), reinterpret_cast<Ipp8u*>(Items + to),
+                       int(size_t(count) * sizeof(void*)));
 }
 
 TQuickList::~TQuickList() = default;
@@ -80,8 +77,10 @@ void TQuickList::Delete(int32_t index) {
     if (index < 0 || index >= Count) return;
     --Count;
     if (index >= Count) return;
-    if (KeepOrder) MoveSlots(index + 1, index, Count - index);
-    else Items[index] = Items[Count];
+    if (KeepOrder)
+        MoveSlots(index + 1, index, Count - index);
+    else
+        Items[index] = Items[Count];
 }
 
 bool TQuickList::Remove(const void* p) {

@@ -30,20 +30,16 @@ constexpr TQuickBorderStyleEx kTable[kQuickBorderStyleCount] = {
     bsxDoubleAlt | bsxOpaque,         // bsOpaqueDoubleAlt
 };
 
-uint8_t Sat(int v) {
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
+uint8_t Sat(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 TColor AddEach(TColor c, int n) {
-    return TColor(Sat((c & 0xFF) + n) | (Sat(((c >> 8) & 0xFF) + n) << 8) |
-                  (Sat(((c >> 16) & 0xFF) + n) << 16));
+    return TColor(Sat((c & 0xFF) + n) | (Sat(((c >> 8) & 0xFF) + n) << 8) | (Sat(((c >> 16) & 0xFF) + n) << 16));
 }
 
 using FillFn = std::function<void(const TRect&, TColor)>;
 
 void Paint(TQuickBorderStyle s, const TRect& R, const TBevelColors& c, const FillFn& fill) {
-    if (R.IsEmpty())
-        return;
+    if (R.IsEmpty()) return;
     auto frame = [&](const TRect& r, TColor top, TColor bottom) {
         fill(TRect{r.Left, r.Top, r.Right, r.Top + 1}, top);
         fill(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, top);
@@ -61,17 +57,11 @@ void Paint(TQuickBorderStyle s, const TRect& R, const TBevelColors& c, const Fil
         fill(TRect{R.Right - 1, R.Bottom - 1, R.Right, R.Bottom}, c.Corner);
         break;
     case bsFlatSingle:
-    case bsFlatDouble:
-        frame(R, c.Light, c.Light);
-        break;
-    case bsBlack:
-        frame(R, 0, 0);
-        break;
-    default:
-        break;
+    case bsFlatDouble: frame(R, c.Light, c.Light); break;
+    case bsBlack: frame(R, 0, 0); break;
+    default: break;
     }
-    if (s == bsDouble || s == bsFlatDouble)
-        frame(TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, 0, 0);
+    if (s == bsDouble || s == bsFlatDouble) frame(TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, 0, 0);
 }
 
 } // namespace
@@ -82,22 +72,17 @@ TQuickBorderStyleEx BorderStyleToEx(TQuickBorderStyle Style) {
 
 TQuickBorderStyle BorderStyleFromEx(TQuickBorderStyleEx Set) {
     for (int i = 0; i < kQuickBorderStyleCount; ++i)
-        if (kTable[i] == Set)
-            return TQuickBorderStyle(i);
+        if (kTable[i] == Set) return TQuickBorderStyle(i);
     return bsUnknown;
 }
 
 int32_t BorderWidthEx(TQuickBorderStyleEx Set) {
-    if (Set & bsxSingle)
-        return 1;
-    if (Set & (bsxDouble | bsxDoubleAlt | bsxDoubleOutline))
-        return 2;
+    if (Set & bsxSingle) return 1;
+    if (Set & (bsxDouble | bsxDoubleAlt | bsxDoubleOutline)) return 2;
     return 0;
 }
 
-int32_t BorderWidth(TQuickBorderStyle Style) {
-    return BorderWidthEx(BorderStyleToEx(Style));
-}
+int32_t BorderWidth(TQuickBorderStyle Style) { return BorderWidthEx(BorderStyleToEx(Style)); }
 
 TBevelColors MakeBevelColors(TColor Base, int32_t Depth) {
     TBevelColors c;
@@ -114,19 +99,17 @@ TBevelColors MakeBevelColors(TColor Base, int32_t Depth) {
 }
 
 void PaintBorder(TQuickBorderStyle Style, OsHDC Dc, const TRect& R, const TBevelColors& Colors) {
-    if (!Dc)
-        return;
+    if (!Dc) return;
     Paint(Style, R, Colors, [&](const TRect& r, TColor c) {
         OsRect os{r.Left, r.Top, r.Right, r.Bottom};
         OsFillSolidRect(Dc, &os, OsCOLORREF(c));
     });
 }
 
-void PaintBorder(TQuickBorderStyle Style, TDIB& Surface, const TRect& R,
-                 const TBevelColors& Colors) {
+void PaintBorder(TQuickBorderStyle Style, TDIB& Surface, const TRect& R, const TBevelColors& Colors) {
     Paint(Style, R, Colors, [&](const TRect& r, TColor c) {
-        uint32_t px = 0xFF000000u | ((uint32_t(c) & 0xFF) << 16) | (uint32_t(c) & 0xFF00) |
-                      ((uint32_t(c) >> 16) & 0xFF);
+        uint32_t px =
+            0xFF000000u | ((uint32_t(c) & 0xFF) << 16) | (uint32_t(c) & 0xFF00) | ((uint32_t(c) >> 16) & 0xFF);
         Surface.FillRect(r, px);
     });
 }

@@ -72,5 +72,4 @@ TBevelColors MakeBevelColors(TColor Base, int32_t Depth);
 
 // Draws the style's 1-pixel lines on the outer rectangle R.
 void PaintBorder(TQuickBorderStyle Style, OsHDC Dc, const TRect& R, const TBevelColors& Colors);
-void PaintBorder(TQuickBorderStyle Style, TDIB& Surface, const TRect& R,
-                 const TBevelColors& Colors);
+void PaintBorder(TQuickBorderStyle Style, TDIB& Surface, const TRect& R, const TBevelColors& Colors);

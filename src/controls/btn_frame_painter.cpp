@@ -47,8 +47,8 @@ struct Raster {
     int64_t BL, BT, BR, BB; // surface bounds in origin coordinates
 
     Raster(TDIB& s, const TBevelColors& c)
-        : S(s), C(c), BL(-int64_t(s.OriginX())), BT(-int64_t(s.OriginY())),
-          BR(int64_t(s.Width()) - s.OriginX()), BB(int64_t(s.Height()) - s.OriginY()) {}
+        : S(s), C(c), BL(-int64_t(s.OriginX())), BT(-int64_t(s.OriginY())), BR(int64_t(s.Width()) - s.OriginX()),
+          BB(int64_t(s.Height()) - s.OriginY()) {}
 
     uint32_t Bv(double f) const { return AddRGB(Px(C.Base), int64_t(Round(f * C.Amount))); }
     uint32_t Base() const { return Px(C.Base); }
@@ -99,8 +99,8 @@ struct Raster {
         const int64_t hh = std::max<int64_t>(0, int64_t(Round(double(B - T - 3) / 2)));
         // Rows of the face from y0 (exclusive end yEnd): n1 rows of c1, one of
         // c2, the rest of c3.
-        auto face = [&](int64_t x0, int64_t x1, int64_t y0, int64_t yEnd, int64_t n1, uint32_t c1,
-                        uint32_t c2, uint32_t c3) {
+        auto face = [&](int64_t x0, int64_t x1, int64_t y0, int64_t yEnd, int64_t n1, uint32_t c1, uint32_t c2,
+                        uint32_t c3) {
             const int64_t a = std::min(yEnd, y0 + n1);
             Fill(x0, y0, x1, a, c1);
             Fill(x0, a, x1, std::min(yEnd, a + 1), c2);
@@ -168,10 +168,9 @@ struct V2 {
 // Family coefficients a0..a5 of the two-segment corner curves.
 const double* FamilyCoefficients(int family) {
     static const double k[14][6] = {
-        {0, 0, 0, 0, 0, 0},  {0, 0, 0, 0, 0, 0},  {1, 0.5, 0, 0, 1, 0.5}, {0.5, 1, 0, 0, 0.5, 1},
-        {0, 1, 0, -1, 0, 1}, {1, 0, -1, 0, 1, 0}, {0, 0, 0, 0, 0, 0},     {0, 0, 0, 0, 0, 0},
-        {1, 0.5, 0, 0, 1, 0.5}, {0.5, 1, 0, 0, 0.5, 1}, {1, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 1},
-        {1, 1, 0, 0, 1, 1},  {1, 1, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},  {0, 0, 0, 0, 0, 0}, {1, 0.5, 0, 0, 1, 0.5}, {0.5, 1, 0, 0, 0.5, 1}, {0, 1, 0, -1, 0, 1},
+        {1, 0, -1, 0, 1, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},     {1, 0.5, 0, 0, 1, 0.5}, {0.5, 1, 0, 0, 0.5, 1},
+        {1, 0, 0, 0, 1, 0},  {0, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1},     {1, 1, 0, 0, 0, 0},
     };
     return k[family < 14 ? family : 0];
 }
@@ -219,16 +218,15 @@ void EmitOutline(TVectorRenderer* r, const TBtnCornerGeometry& g) {
             vs::Get<vs::Point>(r, VS_LineTo)(r, p[1].x, p[1].y);
         } else {
             for (int k = 1; k + 2 < n; k += 3)
-                vs::Get<vs::Cubic>(r, VS_CubicTo)(r, p[k].x, p[k].y, p[k + 1].x, p[k + 1].y, p[k + 2].x,
-                                                  p[k + 2].y);
+                vs::Get<vs::Cubic>(r, VS_CubicTo)(r, p[k].x, p[k].y, p[k + 1].x, p[k + 1].y, p[k + 2].x, p[k + 2].y);
         }
     }
     vs::Get<vs::NoArgs>(r, VS_ClosePath)(r);
 }
 
 bool AllNoOutline(const TBtnFrameInfo& I) {
-    return I.Corners[0] == kNoOutlineCorner && I.Corners[1] == kNoOutlineCorner &&
-           I.Corners[2] == kNoOutlineCorner && I.Corners[3] == kNoOutlineCorner;
+    return I.Corners[0] == kNoOutlineCorner && I.Corners[1] == kNoOutlineCorner && I.Corners[2] == kNoOutlineCorner &&
+           I.Corners[3] == kNoOutlineCorner;
 }
 
 TBtnFrameInfo Shrunk(const TBtnFrameInfo& I, double d) {
@@ -310,11 +308,15 @@ TBtnCornerGeometry GetCornerGeometry(const TBtnFrameInfo& I) {
         g.Rx[i] = rx, g.Ry[i] = ry, g.Tension[i] = t, g.Family[i] = uint8_t(fam);
         const bool leftCorner = i == kCornerTL || i == kCornerBL, topCorner = i <= kCornerTR;
         if (c == BC_Drop_In_H || c == BC_Arrow_In_H) {
-            if (leftCorner) g.Left = std::max(g.Left, L0 - rx);
-            else g.Right = std::min(g.Right, R0 + rx);
+            if (leftCorner)
+                g.Left = std::max(g.Left, L0 - rx);
+            else
+                g.Right = std::min(g.Right, R0 + rx);
         } else if (c == BC_Arrow_In_V) {
-            if (topCorner) g.Top = std::max(g.Top, T0 - ry);
-            else g.Bottom = std::min(g.Bottom, B0 + ry);
+            if (topCorner)
+                g.Top = std::max(g.Top, T0 - ry);
+            else
+                g.Bottom = std::min(g.Bottom, B0 + ry);
         }
     }
     return g;
@@ -399,8 +401,10 @@ void DrawRasterFrame(uint8_t Style, TDIB& Surface, const TRect& Rect, const TBev
     case FS_Gol3D:
     case FS_Gol3D2:
         P.Border(L, T, R, B, 1, black);
-        if (!Down) P.Gol(L, T, R - 1, B - 1, false);
-        else P.Gol(L + 1, T + 1, R - 1, B - 1, true);
+        if (!Down)
+            P.Gol(L, T, R - 1, B - 1, false);
+        else
+            P.Gol(L + 1, T + 1, R - 1, B - 1, true);
         break;
     case FS_GolFlat2: P.Gol(L, T, R, B, Down); break;
     case FS_GolFlat:
@@ -438,8 +442,10 @@ void DrawRasterFrame(uint8_t Style, TDIB& Surface, const TRect& Rect, const TBev
         }
         break;
     case FS_Raised:
-        if (!Down) P.Edge(L, T, R, B, P.Light(), P.Dark());
-        else P.Edge(L, T, R, B, P.Dark(), P.Light());
+        if (!Down)
+            P.Edge(L, T, R, B, P.Light(), P.Dark());
+        else
+            P.Edge(L, T, R, B, P.Dark(), P.Light());
         P.Fill(L + 1, T + 1, R - 1, B - 1, P.Base());
         break;
     case FS_Engraved:
@@ -583,7 +589,8 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
     uint32_t F = Px(I.FaceColor);
     if (style == FS_Pad && I.ExtraColor != 0) {
         const uint32_t e = Px(I.ExtraColor);
-        if (I.Pulse > 0) F = AddAll(e, int64_t(Round(96.0 * I.Pulse)));
+        if (I.Pulse > 0)
+            F = AddAll(e, int64_t(Round(96.0 * I.Pulse)));
         else
             F = Pack(Round(Ch(F, 0) * lit + Ch(e, 0) * (1 - lit)), Round(Ch(F, 1) * lit + Ch(e, 1) * (1 - lit)),
                      Round(Ch(F, 2) * lit + Ch(e, 2) * (1 - lit)), 255);
@@ -601,17 +608,19 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
     auto add = [](uint32_t c, double n) { return AddAll(c, int64_t(Round(n))); };
     switch (style) {
     case FS_SoberCombo:
-    case FS_DistinctArrow:
-        w = A * (16 * lit + 43.44), C = A * (16 * lit + 19.7), b = 50, f = 50;
-        break;
+    case FS_DistinctArrow: w = A * (16 * lit + 43.44), C = A * (16 * lit + 19.7), b = 50, f = 50; break;
     case FS_SoberDarkBottom:
         b = grad ? 85 : 35;
-        if (!lit1) w = 18.4 * A, C = -22 * A, t = std::max(t, 1.1);
-        else w = -18 * A, C = -26 * A, t += 0.2 * u;
+        if (!lit1)
+            w = 18.4 * A, C = -22 * A, t = std::max(t, 1.1);
+        else
+            w = -18 * A, C = -26 * A, t += 0.2 * u;
         break;
     case FS_SoberFlat:
-        if (!lit1) C = 14.4 * A, b = 60;
-        else F = add(F, -5 * A), C = -14 * A, b = 35;
+        if (!lit1)
+            C = 14.4 * A, b = 60;
+        else
+            F = add(F, -5 * A), C = -14 * A, b = 35;
         break;
     case FS_SoberLight:
         if (lit > 0) F = add(F, 10 * A * lit), A = A * (1 + lit / 2);
@@ -629,30 +638,35 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
     case FS_SoberSunken: C = -20 * A, b = 60; break;
     case FS_Channel:
         f = 70;
-        if (!lit1) w = 11.2 * A, C = -19.4 * A;
-        else w = -20.4 * A, C = -23.6 * A, t += 0.2 * u;
+        if (!lit1)
+            w = 11.2 * A, C = -19.4 * A;
+        else
+            w = -20.4 * A, C = -23.6 * A, t += 0.2 * u;
         b = 60;
         break;
     case FS_PanelTab: t = 0, b = lit == 0 ? 43 : 60; break;
     case FS_ColorBtn: C = 14.4 * A, b = 60; break;
-    case FS_Pad2Color:
-        w = 18.4 * A, C = -22 * A, t = std::max(t, 1.1), b = grad ? 85 : 35;
-        break;
+    case FS_Pad2Color: w = 18.4 * A, C = -22 * A, t = std::max(t, 1.1), b = grad ? 85 : 35; break;
     case FS_SoberOutline:
     case FS_SoberOutlineColor:
     case FS_SoberOutlineTransparent:
     case FS_SoberOutlineSwitch:
     case FS_SoberOutlineFill:
-        if (style == FS_SoberOutline) F = WithAlpha(F, 255 - int(Round(160.0 * lit)));
+        if (style == FS_SoberOutline)
+            F = WithAlpha(F, 255 - int(Round(160.0 * lit)));
         else if (style != FS_SoberOutlineColor) {
-            if (lit == 0) draw = false;
-            else F = WithAlpha(F, int(Round(255.0 * lit)));
+            if (lit == 0)
+                draw = false;
+            else
+                F = WithAlpha(F, int(Round(255.0 * lit)));
         }
         t = (I.Border & bsxDouble) ? 1.6 * s - 0.70710678118 : u - 0.40710678118;
         break;
     case FS_SoberPlainFadeIn:
-        if (lit == 0) draw = false;
-        else F = WithAlpha(F, int(Round(255.0 * lit))), t = 0, b = 60;
+        if (lit == 0)
+            draw = false;
+        else
+            F = WithAlpha(F, int(Round(255.0 * lit))), t = 0, b = 60;
         break;
     case FS_Pad: {
         outlineW = Round(0.8 * u);
@@ -668,8 +682,10 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
     }
     case FS_TitleBar: t = 0; break;
     default: // FS_Sober and any later style
-        if (!lit1) w = 18.4 * A, C = -6 * A, b = 60;
-        else w = -18 * A, C = -22 * A, t += 0.1 * u, b = 35;
+        if (!lit1)
+            w = 18.4 * A, C = -6 * A, b = 60;
+        else
+            w = -18 * A, C = -22 * A, t += 0.1 * u, b = 35;
         break;
     }
 
@@ -694,10 +710,13 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
             if (opaque && grad) oc2 = make(w), ocGradient = true;
             outlineW = u;
             if (doubleKind) o = 2.0 * ui;
-            if (I.Border & bsxDoubleOutline) outlineW = 2 * u;
+            if (I.Border & bsxDoubleOutline)
+                outlineW = 2 * u;
             else if (lit == 0 || style == FS_SoberCombo || style == FS_DistinctArrow || style == FS_Pad2Color) {
-                if (I.Border & bsxDoubleAlt) outlineW = 1.2 * u, shadow = 0.8 * u;
-                else if (I.Border & bsxDouble) outlineW = 1.75 * u, shadow = 0.25 * u;
+                if (I.Border & bsxDoubleAlt)
+                    outlineW = 1.2 * u, shadow = 0.8 * u;
+                else if (I.Border & bsxDouble)
+                    outlineW = 1.75 * u, shadow = 0.25 * u;
             }
         }
     }
@@ -739,13 +758,13 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
             switch (kind) {
             case Face::Raised: {
                 const double top = hi * (1 - lit) - lo * lit, bottom = -lo * (1 - lit) + lo / 2 * lit;
-                if (Ch(F, 3) == 255) pen.FillV(AddRGB(F, int64_t(top)), AddRGB(F, int64_t(bottom)), y0, y1);
-                else pen.Fill(F);
+                if (Ch(F, 3) == 255)
+                    pen.FillV(AddRGB(F, int64_t(top)), AddRGB(F, int64_t(bottom)), y0, y1);
+                else
+                    pen.Fill(F);
                 break;
             }
-            case Face::Sunken:
-                pen.FillV(AddRGB(F, int64_t(-lo)), AddRGB(F, int64_t(hi / 2)), y0, y1);
-                break;
+            case Face::Sunken: pen.FillV(AddRGB(F, int64_t(-lo)), AddRGB(F, int64_t(hi / 2)), y0, y1); break;
             case Face::Glass:
                 pen.Fill(F);
                 // The sheen: white fading out towards the middle.
@@ -756,9 +775,12 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
         }
         if (ring) {
             pen.Ring(frame, ringOut, ringIn);
-            if (style == FS_Pad) pen.Fill(padOutline, VD_FillEvenOdd);
-            else if (ocGradient) pen.FillV(oc2, oc1, y0, y1, VD_FillEvenOdd);
-            else pen.Fill(oc1, VD_FillEvenOdd);
+            if (style == FS_Pad)
+                pen.Fill(padOutline, VD_FillEvenOdd);
+            else if (ocGradient)
+                pen.FillV(oc2, oc1, y0, y1, VD_FillEvenOdd);
+            else
+                pen.Fill(oc1, VD_FillEvenOdd);
         }
         if (paths && IsOutlineStyle(style) && t > 0) {
             pen.Begin();

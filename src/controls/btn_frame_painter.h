@@ -23,25 +23,88 @@ class TDispMetrics;
 
 enum TBtnFrameStyle : uint8_t {
     // Raster styles (0 and 1 draw no frame).
-    FS_Bitmap, FS_Transparent, FS_Gol3D, FS_Gol3D2, FS_GolFlat, FS_GolFlat2, FS_GolGradient, FS_Raised,
-    FS_Engraved, FS_Plain, FS_FlatBorder, FS_Glass, FS_Glass2, FS_GolFlatOld,
+    FS_Bitmap,
+    FS_Transparent,
+    FS_Gol3D,
+    FS_Gol3D2,
+    FS_GolFlat,
+    FS_GolFlat2,
+    FS_GolGradient,
+    FS_Raised,
+    FS_Engraved,
+    FS_Plain,
+    FS_FlatBorder,
+    FS_Glass,
+    FS_Glass2,
+    FS_GolFlatOld,
     // Vector styles (14 draws no frame).
-    FS_VectorTransparent, FS_Sober, FS_SoberCombo, FS_SoberDarkBottom, FS_SoberFlat, FS_SoberLight,
-    FS_SoberLightFill, FS_SoberGlass, FS_SoberPlain, FS_Pad, FS_TitleBar, FS_DigiWheel, FS_SoberSunken,
-    FS_SoberOutline, FS_SoberOutlineColor, FS_SoberOutlineTransparent, FS_SoberOutlineSwitch,
-    FS_SoberOutlineFill, FS_SoberPlainFadeIn, FS_Channel, FS_PanelTab, FS_DistinctArrow, FS_ColorBtn,
+    FS_VectorTransparent,
+    FS_Sober,
+    FS_SoberCombo,
+    FS_SoberDarkBottom,
+    FS_SoberFlat,
+    FS_SoberLight,
+    FS_SoberLightFill,
+    FS_SoberGlass,
+    FS_SoberPlain,
+    FS_Pad,
+    FS_TitleBar,
+    FS_DigiWheel,
+    FS_SoberSunken,
+    FS_SoberOutline,
+    FS_SoberOutlineColor,
+    FS_SoberOutlineTransparent,
+    FS_SoberOutlineSwitch,
+    FS_SoberOutlineFill,
+    FS_SoberPlainFadeIn,
+    FS_Channel,
+    FS_PanelTab,
+    FS_DistinctArrow,
+    FS_ColorBtn,
     FS_Pad2Color,
 };
 constexpr int kBtnFrameStyleCount = 38;
 static_assert(FS_GolFlatOld == 13 && FS_VectorTransparent == 14 && FS_Sober == 15 && FS_Pad2Color == 37);
 
 enum TBtnCornerStyle : uint8_t {
-    BC_Square, BC_Rounded_Light, BC_Rounded_Medium, BC_Rounded_Full, BC_Rounded_Full_MoreRoom,
-    BC_Rounded_Full_H, BC_Rounded_Full_V, BC_Rounded_Rel_Light, BC_Balloon_Light, BC_Balloon_Medium,
-    BC_Balloon_Full, BC_CRT, BC_Pad_Soft, BC_Pad_Light, BC_Pad_Medium, BC_Pad_Full, BC_Pad_Cut, BC_Bulge_H,
-    BC_Bulge_V, BC_Drop_H, BC_Drop_V, BC_Bean, BC_Bean_H, BC_Bean_V, BC_Bean_Alt_H, BC_Cushion_Light_H,
-    BC_Cushion_Medium_H, BC_Drop_In_H, BC_Arrow_In_H, BC_Arrow_In_V, BC_Arrow_Out_H, BC_Arrow_Out_V, BC_Skew_H,
-    BC_Skew_V, BC_AltSkew_H, BC_AltSkew_V, BC_SharpSkew_H, BC_SharpSkew_V,
+    BC_Square,
+    BC_Rounded_Light,
+    BC_Rounded_Medium,
+    BC_Rounded_Full,
+    BC_Rounded_Full_MoreRoom,
+    BC_Rounded_Full_H,
+    BC_Rounded_Full_V,
+    BC_Rounded_Rel_Light,
+    BC_Balloon_Light,
+    BC_Balloon_Medium,
+    BC_Balloon_Full,
+    BC_CRT,
+    BC_Pad_Soft,
+    BC_Pad_Light,
+    BC_Pad_Medium,
+    BC_Pad_Full,
+    BC_Pad_Cut,
+    BC_Bulge_H,
+    BC_Bulge_V,
+    BC_Drop_H,
+    BC_Drop_V,
+    BC_Bean,
+    BC_Bean_H,
+    BC_Bean_V,
+    BC_Bean_Alt_H,
+    BC_Cushion_Light_H,
+    BC_Cushion_Medium_H,
+    BC_Drop_In_H,
+    BC_Arrow_In_H,
+    BC_Arrow_In_V,
+    BC_Arrow_Out_H,
+    BC_Arrow_Out_V,
+    BC_Skew_H,
+    BC_Skew_V,
+    BC_AltSkew_H,
+    BC_AltSkew_V,
+    BC_SharpSkew_H,
+    BC_SharpSkew_V,
 };
 constexpr int kBtnCornerStyleCount = 38;
 static_assert(BC_SharpSkew_V == kBtnCornerStyleCount - 1);
@@ -57,9 +120,9 @@ struct TBtnFrameInfo {
     uint32_t FaceColor = 0;
     uint32_t BackColor = 0;
     uint32_t ExtraColor = 0;
-    float Lit = 0;          // 0..1, pressed or highlighted look
+    float Lit = 0; // 0..1, pressed or highlighted look
     int32_t Reserved = 0;
-    float Pulse = 0;        // 0..1, the decaying second pulse
+    float Pulse = 0; // 0..1, the decaying second pulse
     float Left = 0, Top = 0, Right = 0, Bottom = 0;
     uint8_t Corners[4] = {BC_Square, BC_Square, BC_Square, BC_Square};
     uint8_t Style = FS_Bitmap;
@@ -75,13 +138,13 @@ struct TBtnCornerGeometry {
     float Left = 0, Top = 0, Right = 0, Bottom = 0; // after inward corners moved the edges
     float Rx[4] = {}, Ry[4] = {};                   // extent along the horizontal / vertical edge
     float Tension[4] = {1, 1, 1, 1};
-    uint8_t Family[4] = {};                         // 0 straight, 1 arc, 2..13 two-segment curves
+    uint8_t Family[4] = {}; // 0 straight, 1 arc, 2..13 two-segment curves
 };
 
 // Corner setters behind the button's published corner properties.
 void SetAllCorners(TBtnFrameInfo& Info, uint8_t Style);
 void SetCorner(TBtnFrameInfo& Info, int Index, uint8_t Style); // index outside 0..3: nothing
-void ClearCorners(TBtnFrameInfo& Info);                         // all BC_Square
+void ClearCorners(TBtnFrameInfo& Info);                        // all BC_Square
 
 // Raster styles 2..13 on whole pixels of R (right and bottom exclusive);
 // styles 0, 1 and the vector styles draw nothing.

@@ -13,13 +13,9 @@
 
 namespace {
 
-void VELTO_CALL SelectorHighlightStep(void* Object) {
-    static_cast<TNoPaintSelector*>(Object)->HighlightStep();
-}
+void VELTO_CALL SelectorHighlightStep(void* Object) { static_cast<TNoPaintSelector*>(Object)->HighlightStep(); }
 
-int32_t RoundEven(double v) {
-    return int32_t(std::nearbyint(v));
-}
+int32_t RoundEven(double v) { return int32_t(std::nearbyint(v)); }
 
 int32_t FloorDiv(int32_t a, int32_t b) {
     int32_t q = a / b;
@@ -28,13 +24,9 @@ int32_t FloorDiv(int32_t a, int32_t b) {
 
 } // namespace
 
-TNoPaintSelector::TNoPaintSelector(TComponent* Owner) : TCustomSelector(Owner) {
-    UpdateCells();
-}
+TNoPaintSelector::TNoPaintSelector(TComponent* Owner) : TCustomSelector(Owner) { UpdateCells(); }
 
-TNoPaintSelector::~TNoPaintSelector() {
-    UnregisterAnimStep(SelectorHighlightStep, this);
-}
+TNoPaintSelector::~TNoPaintSelector() { UnregisterAnimStep(SelectorHighlightStep, this); }
 
 void TNoPaintSelector::SetNumCols(int32_t Value) {
     numCols_ = std::max(1, Value);
@@ -46,13 +38,10 @@ void TNoPaintSelector::SetNumRows(int32_t Value) {
     UpdateCells();
 }
 
-void TNoPaintSelector::SetOptions(TSelectorOptions Value) {
-    options_ = Value;
-}
+void TNoPaintSelector::SetOptions(TSelectorOptions Value) { options_ = Value; }
 
 void TNoPaintSelector::UpdateCells() {
-    if (!(options_ & seNoAutoMax))
-        max_ = int32_t(std::min<int64_t>(int64_t(numCols_) * numRows_ - 1, 2147483646));
+    if (!(options_ & seNoAutoMax)) max_ = int32_t(std::min<int64_t>(int64_t(numCols_) * numRows_ - 1, 2147483646));
     cellWidth_ = std::max(1, Width() / numCols_);
     cellHeight_ = std::max(1, Height() / numRows_);
     if (options_ & (seAnimate | seCacheCellRect)) {
@@ -63,8 +52,7 @@ void TNoPaintSelector::UpdateCells() {
             fresh.resize(size_t(max_) + 1);
             for (int32_t i = 0; i <= max_; ++i) {
                 TRect r = CellRect(i);
-                fresh[size_t(i)] =
-                    TCellInfo{r.Left, r.Top, r.Right, r.Bottom, i == value_ ? 1.0f : 0.0f};
+                fresh[size_t(i)] = TCellInfo{r.Left, r.Top, r.Right, r.Bottom, i == value_ ? 1.0f : 0.0f};
             }
         }
         cells_ = std::move(fresh);
@@ -78,8 +66,8 @@ TRect TNoPaintSelector::CellRect(int32_t Index) const {
     }
     int64_t linear = Index;
     if (options_ & seAltOrder)
-        linear = int64_t(FloorDiv(Index, numRows_)) +
-                 int64_t(numCols_) * (Index - FloorDiv(Index, numRows_) * numRows_);
+        linear =
+            int64_t(FloorDiv(Index, numRows_)) + int64_t(numCols_) * (Index - FloorDiv(Index, numRows_) * numRows_);
     int64_t col = linear % numCols_, row = linear / numCols_;
     if (col < 0) {
         col += numCols_;
@@ -87,8 +75,8 @@ TRect TNoPaintSelector::CellRect(int32_t Index) const {
     }
     if (options_ & seMustFit) {
         double w = Width(), h = Height();
-        return TRect{RoundEven(col * w / numCols_), RoundEven(row * h / numRows_),
-                     RoundEven((col + 1) * w / numCols_), RoundEven((row + 1) * h / numRows_)};
+        return TRect{RoundEven(col * w / numCols_), RoundEven(row * h / numRows_), RoundEven((col + 1) * w / numCols_),
+                     RoundEven((row + 1) * h / numRows_)};
     }
     int32_t left = int32_t(col * cellWidth_), top = int32_t(row * cellHeight_);
     return TRect{left, top, left + cellWidth_, top + cellHeight_};
@@ -100,8 +88,7 @@ int32_t TNoPaintSelector::CellAt(int32_t X, int32_t Y) const {
         int32_t y = std::clamp(Y, 0, std::max(0, Height() - 1));
         for (size_t i = 0; i < cells_.size(); ++i) {
             const TCellInfo& c = cells_[i];
-            if (x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom)
-                return int32_t(i);
+            if (x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom) return int32_t(i);
         }
         return kNoCell;
     }
@@ -115,14 +102,12 @@ int32_t TNoPaintSelector::CellAt(int32_t X, int32_t Y) const {
     }
     col = std::clamp<int64_t>(col, 0, numCols_ - 1);
     row = std::clamp<int64_t>(row, 0, numRows_ - 1);
-    int64_t r =
-        (options_ & seAltOrder) ? row + int64_t(numRows_) * col : col + int64_t(numCols_) * row;
+    int64_t r = (options_ & seAltOrder) ? row + int64_t(numRows_) * col : col + int64_t(numCols_) * row;
     return r > 2147483646 ? kNoCell : int32_t(r);
 }
 
 float TNoPaintSelector::CellValueOf(int32_t Index) const {
-    if (Index >= 0 && size_t(Index) < cells_.size())
-        return cells_[size_t(Index)].CellValue;
+    if (Index >= 0 && size_t(Index) < cells_.size()) return cells_[size_t(Index)].CellValue;
     return Index == value_ ? 1.0f : 0.0f;
 }
 
@@ -135,8 +120,8 @@ void TNoPaintSelector::InvalidateCell(int32_t Index) {
 
 bool TNoPaintSelector::CanAnimate() const {
     TWinControl* p = Parent();
-    return !(ComponentState & csReading) && p && Visible() && p->HandleAllocated() &&
-           OsIsWindowVisible(p->Handle()) && FancyAnimations() > 0;
+    return !(ComponentState & csReading) && p && Visible() && p->HandleAllocated() && OsIsWindowVisible(p->Handle()) &&
+           FancyAnimations() > 0;
 }
 
 void TNoPaintSelector::SetValueEx(int32_t v, bool Notify) {
@@ -144,38 +129,31 @@ void TNoPaintSelector::SetValueEx(int32_t v, bool Notify) {
         int64_t span = int64_t(max_) - min_ + 1;
         if (span > 0) {
             int64_t w = (int64_t(v) - min_) % span;
-            if (w < 0)
-                w += span;
+            if (w < 0) w += span;
             v = int32_t(min_ + w);
         }
     } else {
-        if (v < min_)
-            v = min_;
-        if (v > max_)
-            v = max_;
+        if (v < min_) v = min_;
+        if (v > max_) v = max_;
     }
-    if (v == value_)
-        return;
+    if (v == value_) return;
     bool animated = (options_ & seAnimate) && !cells_.empty() && CanAnimate();
     int32_t old = value_;
     if (!animated) {
-        if (old >= 0 && size_t(old) < cells_.size())
-            cells_[size_t(old)].CellValue = 0;
+        if (old >= 0 && size_t(old) < cells_.size()) cells_[size_t(old)].CellValue = 0;
         InvalidateCell(old);
     }
     value_ = v;
     if (Notify && OnChange) {
         auto alive = alive_;
         OnChange(this);
-        if (!*alive)
-            return;
+        if (!*alive) return;
     }
     if (animated) {
         RegisterAnimStep(SelectorHighlightStep, this, false);
         HighlightStep();
     } else {
-        if (value_ >= 0 && size_t(value_) < cells_.size())
-            cells_[size_t(value_)].CellValue = 1;
+        if (value_ >= 0 && size_t(value_) < cells_.size()) cells_[size_t(value_)].CellValue = 1;
         InvalidateCell(value_);
     }
 }
@@ -188,8 +166,7 @@ void TNoPaintSelector::HighlightStep() {
         float& cv = cells_[i].CellValue;
         bool selected = int32_t(i) == value_;
         float target = selected ? 1.0f : 0.0f;
-        if (cv == target)
-            continue;
+        if (cv == target) continue;
         if (selected) {
             double n = up * (double(cv) - 1) + 1;
             cv = n >= 0.99951171875 ? 1.0f : float(n);
@@ -200,64 +177,49 @@ void TNoPaintSelector::HighlightStep() {
         changed = true;
         InvalidateCell(int32_t(i));
     }
-    if (!changed)
-        UnregisterAnimStep(SelectorHighlightStep, this);
+    if (!changed) UnregisterAnimStep(SelectorHighlightStep, this);
 }
 
 void TNoPaintSelector::HoverSelect(int32_t X, int32_t Y, bool Select) {
     int32_t d = CellAt(X, Y);
-    if (d == kNoCell)
-        return;
+    if (d == kNoCell) return;
     if (d >= 0 && d < hints_.Count() && Application) {
         int32_t at = std::max(min_, std::min(max_, d));
         std::u16string text = Hint.empty() ? u"" : Hint + u": ";
-        if (at >= 0 && at < hints_.Count())
-            text += hints_.Get(at);
+        if (at >= 0 && at < hints_.Count()) text += hints_.Get(at);
         auto bar = text.find(u'|');
         Application->SetHint(bar == std::u16string::npos ? text : text.substr(bar + 1));
     }
-    if (!Select)
-        return;
-    if (max_ == min_ + 1 && !(options_ & seCanSlide))
-        d = value_ == min_ ? max_ : min_;
-    if (d >= min_ && d <= max_)
-        SetValueEx(d, true);
+    if (!Select) return;
+    if (max_ == min_ + 1 && !(options_ & seCanSlide)) d = value_ == min_ ? max_ : min_;
+    if (d >= min_ && d <= max_) SetValueEx(d, true);
 }
 
 void TNoPaintSelector::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     auto alive = alive_;
     TCustomSelector::MouseDown(Button, Shift, X, Y);
-    if (!*alive)
-        return;
-    if (Button == TMouseButton::mbRight && PopupMenu())
-        return;
+    if (!*alive) return;
+    if (Button == TMouseButton::mbRight && PopupMenu()) return;
     if ((Button == TMouseButton::mbMiddle || (Shift & ssAlt)) && defaultValue_ != kNoDefaultValue) {
         ResetToDefault();
-        if (!*alive)
-            return;
+        if (!*alive) return;
         // The press is finished here: its release must not act again.
         ControlState &= ~(csClicked | csLButtonDown);
         MouseUp(Button, Shift, X, Y);
-        if (!*alive)
-            return;
-        if (GetCaptureControl() == this)
-            SetCaptureControl(nullptr);
+        if (!*alive) return;
+        if (GetCaptureControl() == this) SetCaptureControl(nullptr);
         return;
     }
     HoverSelect(X, Y, true);
-    if (!*alive)
-        return;
-    if (Button != TMouseButton::mbLeft)
-        CaptureMouse(this);
+    if (!*alive) return;
+    if (Button != TMouseButton::mbLeft) CaptureMouse(this);
 }
 
 void TNoPaintSelector::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     auto alive = alive_;
     TCustomSelector::MouseMove(Shift, X, Y);
-    if (!*alive)
-        return;
-    if (!(max_ > min_ + 1 || (options_ & seCanSlide)))
-        return;
+    if (!*alive) return;
+    if (!(max_ > min_ + 1 || (options_ & seCanSlide))) return;
     bool select = GetCaptureControl() == this && ((Shift & ssRight) || (options_ & seCanSlide));
     HoverSelect(X, Y, select);
 }
@@ -268,14 +230,11 @@ void TNoPaintSelector::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
 }
 
 bool TNoPaintSelector::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint) {
-    if (OsGetCapture() || WheelDelta == 0)
-        return true;
+    if (OsGetCapture() || WheelDelta == 0) return true;
     int32_t step = WheelDelta > 0 ? 1 : -1;
-    if (Shift & ssShift)
-        step *= 2;
+    if (Shift & ssShift) step *= 2;
     auto alive = alive_;
     SetValueEx(int32_t(std::clamp<int64_t>(int64_t(value_) - step, INT32_MIN, INT32_MAX)), true);
-    if (*alive && OnUserChange)
-        OnUserChange(this);
+    if (*alive && OnUserChange) OnUserChange(this);
     return true;
 }

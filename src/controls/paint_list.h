@@ -37,15 +37,14 @@ public:
     // Deletes every record's region and the base clip region; the list stays valid as it was.
     void ClearEntries();
     // Appends a record (regions are owned by the list from now on).
-    TPaintEntry& Add(TControl* Control, int32_t OffsetX, int32_t OffsetY, const TRect& Bounds,
-                     OsHRGN Region, uint32_t Kind);
+    TPaintEntry& Add(TControl* Control, int32_t OffsetX, int32_t OffsetY, const TRect& Bounds, OsHRGN Region,
+                     uint32_t Kind);
     // Index of the control's first record, -1 when it has none.
     int32_t IndexOf(const TControl* Control) const;
 
-    uint16_t Valid = 0;     // 1 once built, 0 when it must be rebuilt
-    uint16_t LockCount = 0; // while non-zero neither used nor rebuilt for invalidation
-    OsHRGN BaseClip =
-        nullptr; // the part of the root other windows leave; nil when it is the full rectangle
+    uint16_t Valid = 0;        // 1 once built, 0 when it must be rebuilt
+    uint16_t LockCount = 0;    // while non-zero neither used nor rebuilt for invalidation
+    OsHRGN BaseClip = nullptr; // the part of the root other windows leave; nil when it is the full rectangle
 };
 
 // Builds Root's list (and recursively those of its non-root Quick windowed

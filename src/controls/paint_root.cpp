@@ -22,9 +22,7 @@ bool g_storingAlpha = false;
 
 constexpr int32_t kPlaneMin = -2147483647, kPlaneMax = 2147483647;
 
-TRect Moved(TRect r, int32_t dx, int32_t dy) {
-    return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
-}
+TRect Moved(TRect r, int32_t dx, int32_t dy) { return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
 // Changes only the position fields of a control (no invalidation, no window move).
 struct BoundsAccess : TControl {
@@ -33,13 +31,10 @@ struct BoundsAccess : TControl {
 
 TQuickPaintList* UsableList(TControl* root) {
     TQuickControlCanvasEx* cv = QuickCanvasOf(root);
-    if (!cv || !root->IsWindowed())
-        return nullptr;
+    if (!cv || !root->IsWindowed()) return nullptr;
     TQuickPaintList* list = cv->PaintList();
-    if (list->LockCount)
-        return nullptr;
-    if (!list->Valid)
-        RebuildPaintList(static_cast<TWinControl*>(root));
+    if (list->LockCount) return nullptr;
+    if (!list->Valid) RebuildPaintList(static_cast<TWinControl*>(root));
     return list;
 }
 
@@ -50,17 +45,14 @@ const TPaintEntry* FindEntry(TQuickPaintList* list, const TControl* c, TPoint& o
     if (i >= 0) {
         // A windowed child has its own record in the parent's list first.
         for (int32_t k = i; k < list->Count; ++k)
-            if (list->Entry(k).Control == c && (list->Entry(k).Kind & pkWindowed))
-                return &list->Entry(k);
+            if (list->Entry(k).Control == c && (list->Entry(k).Kind & pkWindowed)) return &list->Entry(k);
         return &list->Entry(i);
     }
     for (int32_t k = 0; k < list->Count; ++k) {
         const TPaintEntry& e = list->Entry(k);
-        if (!(e.Kind & pkWindowed))
-            continue;
+        if (!(e.Kind & pkWindowed)) continue;
         TQuickControlCanvasEx* cv = QuickCanvasOf(e.Control);
-        if (!cv || !cv->PaintListIfMade())
-            continue;
+        if (!cv || !cv->PaintListIfMade()) continue;
         TPoint inner{offset.X + e.OffsetX, offset.Y + e.OffsetY};
         if (const TPaintEntry* f = FindEntry(cv->PaintListIfMade(), c, inner)) {
             offset = inner;
@@ -70,9 +62,7 @@ const TPaintEntry* FindEntry(TQuickPaintList* list, const TControl* c, TPoint& o
     return nullptr;
 }
 
-OsHRGN RectRgn(const TRect& r) {
-    return OsCreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-}
+OsHRGN RectRgn(const TRect& r) { return OsCreateRectRgn(r.Left, r.Top, r.Right, r.Bottom); }
 
 OsHRGN SaveClip(OsHDC dc) {
     OsHRGN r = OsCreateRectRgn(0, 0, 0, 0);
@@ -96,17 +86,14 @@ void Dispatch(TControl* c, uint32_t kind, TDIB& surface, OsHDC dc) {
     }
     TQuickControlCanvasEx* cv = QuickCanvasOf(c);
     if (kind & pkOverlay) {
-        if (cv)
-            cv->PassFlags |= kPassOverlay;
+        if (cv) cv->PassFlags |= kPassOverlay;
         try {
             c->Paint();
         } catch (...) {
-            if (cv)
-                cv->PassFlags &= ~kPassOverlay;
+            if (cv) cv->PassFlags &= ~kPassOverlay;
             throw;
         }
-        if (cv)
-            cv->PassFlags &= ~kPassOverlay;
+        if (cv) cv->PassFlags &= ~kPassOverlay;
         return;
     }
     c->Paint();
@@ -119,8 +106,7 @@ public:
         if (!cv_) {
             if (c->Canvas()) {
                 plain_ = c->Canvas();
-                if (auto* cc = dynamic_cast<TControlCanvas*>(plain_))
-                    cc->FreeHandle();
+                if (auto* cc = dynamic_cast<TControlCanvas*>(plain_)) cc->FreeHandle();
                 plain_->SetHandle(dc);
             }
             return;
@@ -134,13 +120,10 @@ public:
         }
     }
     ~CanvasBinding() {
-        if (plain_)
-            plain_->SetHandle(nullptr);
-        if (!cv_)
-            return;
+        if (plain_) plain_->SetHandle(nullptr);
+        if (!cv_) return;
         cv_->DIB = oldDib_;
-        if (bound_)
-            cv_->SetHandle(nullptr);
+        if (bound_) cv_->SetHandle(nullptr);
     }
 
 private:
@@ -163,8 +146,7 @@ void PaintWithAlpha(TControl* c, uint32_t kind, TDIB& surface, OsHDC dc) {
         Dispatch(c, kind, surface, dc);
         return;
     }
-    if (alpha <= 0)
-        return;
+    if (alpha <= 0) return;
     TRect clip = surface.GetClipRect();
     TDIB* tmp = AcquireScratchDIB(clip.Width(), clip.Height(), false);
     try {
@@ -197,8 +179,7 @@ void PaintWithAlpha(TControl* c, uint32_t kind, TDIB& surface, OsHDC dc) {
 void PaintEntry(TDIB& surface, OsHDC dc, const TPaintEntry& e) {
     TRect savedClip = surface.GetClipRect();
     TRect area;
-    if (!IntersectRect(area, e.Bounds, savedClip))
-        return;
+    if (!IntersectRect(area, e.Bounds, savedClip)) return;
     // The context's clip: the entry's region (or bounds) within the surface clip, device
     // coordinates.
     OsHRGN savedRgn = SaveClip(dc);
@@ -240,11 +221,9 @@ void PaintEntry(TDIB& surface, OsHDC dc, const TPaintEntry& e) {
                 TRect whole = surface.GetClipRect();
                 for (const OsRect& r : rects) {
                     // Device to control coordinates.
-                    TRect part = Moved(TRect{r.left, r.top, r.right, r.bottom}, -surface.OriginX(),
-                                       -surface.OriginY());
+                    TRect part = Moved(TRect{r.left, r.top, r.right, r.bottom}, -surface.OriginX(), -surface.OriginY());
                     surface.SetClipRect(whole);
-                    if (!surface.IntersectClip(part))
-                        continue;
+                    if (!surface.IntersectClip(part)) continue;
                     OsHRGN one = OsCreateRectRgn(r.left, r.top, r.right, r.bottom);
                     OsSelectClipRgnDevice(dc, one);
                     OsDeleteRgn(one);
@@ -267,8 +246,7 @@ void ForEachDescendant(TWinControl* w, void (*fn)(TControl*, void*), void* ctx) 
     for (int32_t i = 0; i < w->ControlCount(); ++i) {
         TControl* c = w->Controls(i);
         fn(c, ctx);
-        if (c->IsWindowed())
-            ForEachDescendant(static_cast<TWinControl*>(c), fn, ctx);
+        if (c->IsWindowed()) ForEachDescendant(static_cast<TWinControl*>(c), fn, ctx);
     }
 }
 
@@ -282,14 +260,10 @@ TPoint DeviceOffset(OsHDC Dc) {
 }
 
 TQuickFlags GetQuickFlags(const TControl* Control) {
-    if (!Control)
-        return 0;
-    if (auto* g = dynamic_cast<const TQuickGraphicControl*>(Control))
-        return g->QuickFlags();
-    if (auto* w = dynamic_cast<const TQuickWinControl*>(Control))
-        return w->QuickFlags();
-    if (TQuickControlCanvasEx* cv = QuickCanvasOf(Control))
-        return cv->Flags;
+    if (!Control) return 0;
+    if (auto* g = dynamic_cast<const TQuickGraphicControl*>(Control)) return g->QuickFlags();
+    if (auto* w = dynamic_cast<const TQuickWinControl*>(Control)) return w->QuickFlags();
+    if (TQuickControlCanvasEx* cv = QuickCanvasOf(Control)) return cv->Flags;
     return 0;
 }
 
@@ -299,13 +273,11 @@ bool IsQuickWindow(const TControl* Control) {
 }
 
 TControl* FindPaintRoot(TControl* Control, TPoint& Offset) {
-    if (!Control)
-        return nullptr;
+    if (!Control) return nullptr;
     TPoint sum{};
     TControl* start = Control;
     if (!Control->IsWindowed()) {
-        if (!Control->Parent())
-            return Control;
+        if (!Control->Parent()) return Control;
         sum = TPoint{Control->Left(), Control->Top()};
         start = Control->Parent();
     }
@@ -328,51 +300,40 @@ TControl* FindPaintRoot(TControl* Control, TPoint& Offset) {
 void RedrawControlArea(TControl* Control) {
     TPoint off{};
     TControl* root = FindPaintRoot(Control, off);
-    if (!root || !root->IsWindowed())
-        return;
+    if (!root || !root->IsWindowed()) return;
     auto* w = static_cast<TWinControl*>(root);
-    if (!w->HandleAllocated() || !OsIsWindowVisible(w->Handle()))
-        return;
+    if (!w->HandleAllocated() || !OsIsWindowVisible(w->Handle())) return;
     TRect r = Moved(Control->GetRect_Outside(), off.X, off.Y);
-    if (r.IsEmpty())
-        return;
+    if (r.IsEmpty()) return;
     OsRect os{r.Left, r.Top, r.Right, r.Bottom};
     OsRedrawWindow(w->Handle(), &os, nullptr, OS_RDW_INVALIDATE | OS_RDW_NOCHILDREN);
 }
 
 void InvalidateControlRect(TControl* Control, const TRect& Rect) {
-    if (g_storingAlpha || !Control)
-        return;
+    if (g_storingAlpha || !Control) return;
     TRect r;
-    if (!IntersectRect(r, Rect, Control->GetRect_Outside()))
-        return;
+    if (!IntersectRect(r, Rect, Control->GetRect_Outside())) return;
     if (Control->IsWindowed()) {
         InvalidateInRoot(static_cast<TWinControl*>(Control), Control, r);
         return;
     }
-    if (!Control->Parent() || !Control->Visible())
-        return;
+    if (!Control->Parent() || !Control->Visible()) return;
     InvalidateInRoot(Control->Parent(), Control, Moved(r, Control->Left(), Control->Top()));
 }
 
 void InvalidateInRoot(TWinControl* Window, TControl* Control, const TRect& Rect) {
-    if (g_storingAlpha || !Window)
-        return;
+    if (g_storingAlpha || !Window) return;
     TPoint off{};
     TControl* rootC = FindPaintRoot(Window, off);
-    if (!rootC || !rootC->IsWindowed())
-        return;
+    if (!rootC || !rootC->IsWindowed()) return;
     auto* root = static_cast<TWinControl*>(rootC);
     // A root being destroyed is not rebuilt for children that leave it.
-    if (!root->HandleAllocated() || (root->ComponentState & csDestroying))
-        return;
+    if (!root->HandleAllocated() || (root->ComponentState & csDestroying)) return;
     TRect r = Moved(Rect, off.X, off.Y);
-    if (r.IsEmpty())
-        return;
+    if (r.IsEmpty()) return;
     OsHWND h = root->Handle();
     TQuickPaintList* list = nullptr;
-    if (OsIsWindowVisible(h) && !(root->ControlState & csPaintCopy))
-        list = UsableList(root);
+    if (OsIsWindowVisible(h) && !(root->ControlState & csPaintCopy)) list = UsableList(root);
     if (!list) {
         OsRect os{r.Left, r.Top, r.Right, r.Bottom};
         OsInvalidateRect(h, &os, false);
@@ -380,15 +341,13 @@ void InvalidateInRoot(TWinControl* Window, TControl* Control, const TRect& Rect)
     }
     TPoint lo{};
     const TPaintEntry* e = FindEntry(list, Control, lo);
-    if (!e)
-        return;
+    if (!e) return;
     if (e->Region) {
         OsHRGN part = RectRgn(r);
         OsOffsetRgn(part, -lo.X, -lo.Y);
         int32_t type = OsCombineRgn(part, part, e->Region, OS_RGN_AND);
         OsOffsetRgn(part, lo.X, lo.Y);
-        if (type != OS_NULLREGION && type != OS_RGN_ERROR)
-            OsInvalidateRgn(h, part, false);
+        if (type != OS_NULLREGION && type != OS_RGN_ERROR) OsInvalidateRgn(h, part, false);
         OsDeleteRgn(part);
         return;
     }
@@ -400,68 +359,56 @@ void InvalidateInRoot(TWinControl* Window, TControl* Control, const TRect& Rect)
 }
 
 void InvalidateWindow(TWinControl* Window) {
-    if (!Window || !Window->HandleAllocated())
-        return;
+    if (!Window || !Window->HandleAllocated()) return;
     InvalidateInRoot(Window, Window, Window->GetRect_Outside());
 }
 
 void MarkPaintListDirty(TWinControl* Window) {
-    if (!Window)
-        return;
+    if (!Window) return;
     TPoint off{};
     TControl* root = FindPaintRoot(Window, off);
-    if (TQuickControlCanvasEx* cv = QuickCanvasOf(root); cv && cv->PaintListIfMade())
-        cv->PaintListIfMade()->Valid = 0;
+    if (TQuickControlCanvasEx* cv = QuickCanvasOf(root); cv && cv->PaintListIfMade()) cv->PaintListIfMade()->Valid = 0;
 }
 
 void SetPaintRoot(TWinControl* Window, bool On) {
     auto* q = dynamic_cast<TQuickWinControl*>(Window);
-    if (!q)
-        return;
+    if (!q) return;
     MarkPaintListDirty(Window);
     TQuickFlags f = q->QuickFlags();
     q->SetQuickFlags(On ? f | qfPaintRoot | qfNoFlicker : f & ~qfPaintRoot);
     MarkPaintListDirty(Window);
-    if (Window->Parent())
-        MarkPaintListDirty(Window->Parent());
+    if (Window->Parent()) MarkPaintListDirty(Window->Parent());
 }
 
 void LockPaintList(TWinControl* Window) {
     TPoint off{};
     TControl* root = FindPaintRoot(Window, off);
-    if (TQuickControlCanvasEx* cv = QuickCanvasOf(root))
-        ++cv->PaintList()->LockCount;
+    if (TQuickControlCanvasEx* cv = QuickCanvasOf(root)) ++cv->PaintList()->LockCount;
     Window->DisableAlign();
 }
 
 void UnlockPaintList(TWinControl* Window) {
     TPoint off{};
     TControl* root = FindPaintRoot(Window, off);
-    if (TQuickControlCanvasEx* cv = QuickCanvasOf(root); cv && cv->PaintList()->LockCount)
-        --cv->PaintList()->LockCount;
+    if (TQuickControlCanvasEx* cv = QuickCanvasOf(root); cv && cv->PaintList()->LockCount) --cv->PaintList()->LockCount;
     Window->EnableAlign();
 }
 
 void ApplyDisplayMetrics(TWinControl* Window, TDispMetrics* Metrics) {
-    if (!Window)
-        return;
-    if (TQuickControlCanvasEx* cv = QuickCanvasOf(Window))
-        cv->Metrics = Metrics;
+    if (!Window) return;
+    if (TQuickControlCanvasEx* cv = QuickCanvasOf(Window)) cv->Metrics = Metrics;
     ForEachDescendant(
         Window,
         [](TControl* c, void* m) {
-            if (TQuickControlCanvasEx* cv = QuickCanvasOf(c))
-                cv->Metrics = static_cast<TDispMetrics*>(m);
+            if (TQuickControlCanvasEx* cv = QuickCanvasOf(c)) cv->Metrics = static_cast<TDispMetrics*>(m);
         },
         Metrics);
 }
 
 void ScaleFormToMetrics(TCustomForm* Form) {
-    if (!Form || !MainMetrics)
-        return;
+    if (!Form || !MainMetrics) return;
     TQuickControlCanvasEx* cv = QuickCanvasOf(Form);
-    if (!cv || cv->Metrics != MainMetrics)
-        ApplyDisplayMetrics(Form, MainMetrics);
+    if (!cv || cv->Metrics != MainMetrics) ApplyDisplayMetrics(Form, MainMetrics);
     if (MainMetrics->PPI != 96) {
         LockPaintList(Form);
         Form->ScaleBy(MainMetrics->PPI, 96);
@@ -473,12 +420,10 @@ void ScaleFormToMetrics(TCustomForm* Form) {
 void PaintControlToSurface(TControl* Control, TDIB& Surface, int32_t X, int32_t Y) {
     TPoint off{};
     TControl* rootC = FindPaintRoot(Control, off);
-    if (!rootC || !rootC->IsWindowed() || !QuickCanvasOf(rootC))
-        return;
+    if (!rootC || !rootC->IsWindowed() || !QuickCanvasOf(rootC)) return;
     auto* root = static_cast<TWinControl*>(rootC);
     TQuickPaintList* list = QuickCanvasOf(root)->PaintList();
-    if (!list->Valid)
-        RebuildPaintList(root);
+    if (!list->Valid) RebuildPaintList(root);
     // Making a section resets the clip: keep the caller's.
     TRect savedClip = Surface.GetClipRect();
     Surface.MakeGDI();
@@ -507,22 +452,19 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
             // Validated through begin/end so that the frame's pending paint goes too.
             if (!Dc) {
                 OsPaintStruct skip{};
-                if (OsBeginPaint(Window->Handle(), &skip))
-                    OsEndPaint(Window->Handle(), &skip);
+                if (OsBeginPaint(Window->Handle(), &skip)) OsEndPaint(Window->Handle(), &skip);
             }
             OsValidateRect(Window->Handle(), nullptr);
             return false;
         }
         if (!Dc) {
             Dc = OsBeginPaint(Window->Handle(), &ps);
-            if (!Dc)
-                return true;
+            if (!Dc) return true;
             began = true;
         }
     }
     auto end = [&] {
-        if (began)
-            OsEndPaint(Window->Handle(), &ps);
+        if (began) OsEndPaint(Window->Handle(), &ps);
     };
     TQuickControlCanvasEx* canvas = QuickCanvasOf(Window);
     if (!canvas) {
@@ -541,8 +483,7 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                 box = TRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
         }
         TQuickPaintList* list = canvas->PaintList();
-        if (!list->Valid)
-            RebuildPaintList(Window);
+        if (!list->Valid) RebuildPaintList(Window);
         if (box.IsEmpty() || (!Target && !Dc)) {
             end();
             return true;
@@ -579,8 +520,8 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                 // The surface context's clip follows the surface clip (device coordinates).
                 OsHRGN saved = SaveClip(sdc);
                 TRect c = surface->GetClipRect();
-                OsRect dev{c.Left + surface->OriginX(), c.Top + surface->OriginY(),
-                           c.Right + surface->OriginX(), c.Bottom + surface->OriginY()};
+                OsRect dev{c.Left + surface->OriginX(), c.Top + surface->OriginY(), c.Right + surface->OriginX(),
+                           c.Bottom + surface->OriginY()};
                 OsHRGN clipR = OsCreateRectRgnIndirect(&dev);
                 OsCombineRgn(clipR, clipR, saved, OS_RGN_AND);
                 OsSelectClipRgnDevice(sdc, clipR);
@@ -589,8 +530,7 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                     for (int32_t i = list->Count - 1; i >= 0; --i) {
                         const TPaintEntry& e = list->Entry(i);
                         TRect meet;
-                        if (!IntersectRect(meet, e.Bounds, box))
-                            continue;
+                        if (!IntersectRect(meet, e.Bounds, box)) continue;
                         PaintEntry(*surface, sdc, e);
                     }
                 } catch (...) {
@@ -599,19 +539,14 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                 }
                 RestoreClip(sdc, saved);
             }
-            if (temp)
-                temp->DrawToDC(Dc, box.Left, box.Top, box);
+            if (temp) temp->DrawToDC(Dc, box.Left, box.Top, box);
         } catch (...) {
-            if (temp)
-                ReleaseScratchDIB(temp);
-            if (savedDcClip)
-                RestoreClip(Dc, savedDcClip);
+            if (temp) ReleaseScratchDIB(temp);
+            if (savedDcClip) RestoreClip(Dc, savedDcClip);
             throw;
         }
-        if (temp)
-            ReleaseScratchDIB(temp);
-        if (savedDcClip)
-            RestoreClip(Dc, savedDcClip);
+        if (temp) ReleaseScratchDIB(temp);
+        if (savedDcClip) RestoreClip(Dc, savedDcClip);
     } catch (...) {
         end();
         throw;
@@ -621,14 +556,12 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
 }
 
 void ScrollContent(TWinControl* Window, int32_t DX, int32_t DY, uint32_t WindowPosFlags) {
-    if (!Window || (DX == 0 && DY == 0))
-        return;
+    if (!Window || (DX == 0 && DY == 0)) return;
     std::vector<TWinControl*> windows;
     bool moved = false;
     for (int32_t i = 0; i < Window->ControlCount(); ++i) {
         TControl* c = Window->Controls(i);
-        if ((GetQuickFlags(c) & qfNoScroll) || c->Align() != TAlign::alNone)
-            continue;
+        if ((GetQuickFlags(c) & qfNoScroll) || c->Align() != TAlign::alNone) continue;
         if (c->IsWindowed() && static_cast<TWinControl*>(c)->HandleAllocated())
             windows.push_back(static_cast<TWinControl*>(c));
         else
@@ -640,10 +573,8 @@ void ScrollContent(TWinControl* Window, int32_t DX, int32_t DY, uint32_t WindowP
         for (TWinControl* w : windows) {
             uint32_t flags = WindowPosFlags | OS_SWP_NOZORDER | OS_SWP_NOSIZE | OS_SWP_NOACTIVATE;
             TPoint off{};
-            if (FindPaintRoot(w, off) != w)
-                flags |= OS_SWP_NOREDRAW;
-            batch = OsDeferWindowPos(batch, w->Handle(), nullptr, w->Left() + DX, w->Top() + DY, 0,
-                                     0, flags);
+            if (FindPaintRoot(w, off) != w) flags |= OS_SWP_NOREDRAW;
+            batch = OsDeferWindowPos(batch, w->Handle(), nullptr, w->Left() + DX, w->Top() + DY, 0, 0, flags);
         }
         OsEndDeferWindowPos(batch);
     }
@@ -653,21 +584,16 @@ void ScrollContent(TWinControl* Window, int32_t DX, int32_t DY, uint32_t WindowP
     }
 }
 
-void ScrollRootArea(TWinControl* Window, const TRect& Rect, int32_t DX, int32_t DY,
-                    uint32_t Flags) {
-    if (!Window)
-        return;
+void ScrollRootArea(TWinControl* Window, const TRect& Rect, int32_t DX, int32_t DY, uint32_t Flags) {
+    if (!Window) return;
     TPoint off{};
     TControl* rootC = FindPaintRoot(Window, off);
-    if (!rootC || !rootC->IsWindowed())
-        return;
+    if (!rootC || !rootC->IsWindowed()) return;
     auto* root = static_cast<TWinControl*>(rootC);
-    if (!root->HandleAllocated())
-        return;
+    if (!root->HandleAllocated()) return;
     OsHWND h = root->Handle();
     TRect r = Moved(Rect, off.X, off.Y);
-    if (r.IsEmpty())
-        return;
+    if (r.IsEmpty()) return;
     if (Flags & 2) {
         InvalidateInRoot(Window, Window, Rect);
         return;
@@ -680,8 +606,7 @@ void ScrollRootArea(TWinControl* Window, const TRect& Rect, int32_t DX, int32_t 
             TPoint lo{};
             if (const TPaintEntry* e = FindEntry(list, Window, lo)) {
                 OsHRGN part = e->Region ? OsCreateRectRgn(0, 0, 0, 0) : RectRgn(e->Bounds);
-                if (e->Region)
-                    OsCombineRgn(part, e->Region, nullptr, OS_RGN_COPY);
+                if (e->Region) OsCombineRgn(part, e->Region, nullptr, OS_RGN_COPY);
                 OsOffsetRgn(part, lo.X, lo.Y);
                 OsCombineRgn(visible, visible, part, OS_RGN_AND);
                 OsDeleteRgn(part);
@@ -697,8 +622,7 @@ void ScrollRootArea(TWinControl* Window, const TRect& Rect, int32_t DX, int32_t 
         return;
     }
     OsDeleteRgn(visible);
-    if (kind == OS_NULLREGION)
-        return;
+    if (kind == OS_NULLREGION) return;
     OsHRGN pending = nullptr;
     if (!(Flags & 1)) {
         // The update region stays where it is: keep it aside while the pixels move.
@@ -718,12 +642,10 @@ void ScrollRootArea(TWinControl* Window, const TRect& Rect, int32_t DX, int32_t 
 
 TRect ChildrenBounds(TWinControl* Window, int32_t Start) {
     TRect r{kPlaneMax, kPlaneMax, Start, Start};
-    if (!Window)
-        return r;
+    if (!Window) return r;
     for (int32_t i = 0; i < Window->ControlCount(); ++i) {
         TControl* c = Window->Controls(i);
-        if (!c->Visible() || (GetQuickFlags(c) & qfNoScroll))
-            continue;
+        if (!c->Visible() || (GetQuickFlags(c) & qfNoScroll)) continue;
         TRect b = c->BoundsRect();
         r.Left = std::min(r.Left, b.Left);
         r.Top = std::min(r.Top, b.Top);
@@ -736,49 +658,39 @@ TRect ChildrenBounds(TWinControl* Window, int32_t Start) {
 bool RouteWheel(TControl* Sender, const TMessage& Wheel, bool AsMessage) {
     OsPoint sp{LoWordS(Wheel.LParam), HiWordS(Wheel.LParam)};
     TWinControl* w = TWinControl::FindControl(OsWindowFromPoint(sp));
-    if (!w)
-        return false;
+    if (!w) return false;
     TControl* target = w;
     TPoint cp = w->ScreenToClient(TPoint{sp.x, sp.y});
-    if (TControl* c = w->ControlAtPos(cp, false, false))
-        target = c;
-    if (target == Sender)
-        return false;
+    if (TControl* c = w->ControlAtPos(cp, false, false)) target = c;
+    if (target == Sender) return false;
     if (AsMessage && target->IsWindowed())
-        return OsSendMessage(static_cast<TWinControl*>(target)->Handle(), OS_WM_MOUSEWHEEL,
-                             Wheel.WParam, Wheel.LParam) != 0;
+        return OsSendMessage(static_cast<TWinControl*>(target)->Handle(), OS_WM_MOUSEWHEEL, Wheel.WParam,
+                             Wheel.LParam) != 0;
     TShiftState shift = TControl::KeysToShiftState(uint32_t(Wheel.WParam & 0xFFFF));
     OsWPARAM cm = (Wheel.WParam & 0xFFFF0000) | shift;
     return target->Perform(CM_MOUSEWHEEL, cm, Wheel.LParam) != 0;
 }
 
 void CaptureMouse(TControl* Control) {
-    if (!Control)
-        return;
+    if (!Control) return;
     g_rememberedCapture = Control;
     SetCaptureControl(Control);
     g_rememberedCapture = Control;
 }
 
 void ReleaseMouse(TControl* Control) {
-    if (!Control || g_rememberedCapture != Control)
-        return;
+    if (!Control || g_rememberedCapture != Control) return;
     // Released while still remembered: the window losing it sees a release, not a theft.
-    if (GetCaptureControl() == Control)
-        SetCaptureControl(nullptr);
+    if (GetCaptureControl() == Control) SetCaptureControl(nullptr);
     g_rememberedCapture = nullptr;
 }
 
-TControl* RememberedCaptureControl() {
-    return g_rememberedCapture;
-}
+TControl* RememberedCaptureControl() { return g_rememberedCapture; }
 
 void SetPaintAlpha(TControl* Control, int32_t Alpha) {
-    if (!Control)
-        return;
+    if (!Control) return;
     int32_t old = Control->PaintAlpha();
-    if (old == Alpha)
-        return;
+    if (old == Alpha) return;
     bool crosses = (old >= 256) != (Alpha >= 256) || (old > 0) != (Alpha > 0);
     bool container = Control->IsWindowed() || (Control->ControlStyle & csAcceptsControls);
     g_storingAlpha = true;
@@ -790,38 +702,28 @@ void SetPaintAlpha(TControl* Control, int32_t Alpha) {
     }
     g_storingAlpha = false;
     if (crosses && ((Control->ControlStyle & csOpaque) || container)) {
-        if (Control->Parent())
-            MarkPaintListDirty(Control->Parent());
-        if (Control->IsWindowed())
-            MarkPaintListDirty(static_cast<TWinControl*>(Control));
+        if (Control->Parent()) MarkPaintListDirty(Control->Parent());
+        if (Control->IsWindowed()) MarkPaintListDirty(static_cast<TWinControl*>(Control));
     }
     RedrawControlArea(Control);
 }
 
 void InstallQuickCanvas(TControl* Control) {
-    if (!Control)
-        return;
+    if (!Control) return;
     Control->SetCanvas(nullptr);
     Control->SetCanvas(std::make_unique<TQuickControlCanvasEx>(Control));
 }
 
 bool IsTouchTarget(const TControl* Control) {
-    if (!Control)
-        return false;
+    if (!Control) return false;
     TQuickFlags f = GetQuickFlags(Control);
     return (f & qfSolid) && (f & qfTouchTarget) && Control->Visible() && Control->Enabled();
 }
 
-TControl* ContextMenuTarget() {
-    return g_contextTarget;
-}
-void SetContextMenuTarget(TControl* Control) {
-    g_contextTarget = Control;
-}
+TControl* ContextMenuTarget() { return g_contextTarget; }
+void SetContextMenuTarget(TControl* Control) { g_contextTarget = Control; }
 
 void ForgetQuickControl(TControl* Control) {
-    if (g_contextTarget == Control)
-        g_contextTarget = nullptr;
-    if (g_rememberedCapture == Control)
-        g_rememberedCapture = nullptr;
+    if (g_contextTarget == Control) g_contextTarget = nullptr;
+    if (g_rememberedCapture == Control) g_rememberedCapture = nullptr;
 }

@@ -13,14 +13,12 @@ bool TQuickBorderedControl::OwnsWindowBorder() {
 }
 
 void TQuickBorderedControl::SetBorderStyle(TQuickBorderStyle Value) {
-    if (Value == borderStyle_)
-        return;
+    if (Value == borderStyle_) return;
     borderStyle_ = Value;
     if (HandleAllocated() && OwnsWindowBorder()) {
         // The frame is recomputed and drawn again.
         OsSetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
-                       OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOZORDER | OS_SWP_NOACTIVATE |
-                           OS_SWP_FRAMECHANGED);
+                       OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOZORDER | OS_SWP_NOACTIVATE | OS_SWP_FRAMECHANGED);
         OsRedrawWindow(Handle(), nullptr, nullptr, OS_RDW_INVALIDATE | OS_RDW_FRAME);
     }
     Invalidate();
@@ -42,15 +40,11 @@ void TQuickBorderedControl::SetParent(TWinControl* Value) {
     UpdateBevelColors();
 }
 
-void TQuickBorderedControl::GetContentRect(TRect& Rect) {
-    Rect = ClientRect();
-}
+void TQuickBorderedControl::GetContentRect(TRect& Rect) { Rect = ClientRect(); }
 
 void TQuickBorderedControl::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case OS_WM_NCHITTEST:
-        m.Result = OS_HTCLIENT;
-        return;
+    case OS_WM_NCHITTEST: m.Result = OS_HTCLIENT; return;
     case OS_WM_NCCALCSIZE:
         if (OwnsWindowBorder() && m.LParam) {
             int32_t w = BorderWidth(borderStyle_);
@@ -74,8 +68,7 @@ void TQuickBorderedControl::WndProc(TMessage& m) {
                     // Only the frame: the client area is the painter's.
                     int32_t w = BorderWidth(borderStyle_);
                     OsHRGN frame = OsCreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-                    OsHRGN inner =
-                        OsCreateRectRgn(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w);
+                    OsHRGN inner = OsCreateRectRgn(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w);
                     OsCombineRgn(frame, frame, inner, OS_RGN_DIFF);
                     // The clip is kept in device coordinates.
                     TPoint dev = DeviceOffset(dc);

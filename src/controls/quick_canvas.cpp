@@ -9,8 +9,7 @@ TQuickControlCanvasEx::TQuickControlCanvasEx(TControl* Control)
 TQuickControlCanvasEx::~TQuickControlCanvasEx() = default;
 
 TQuickPaintList* TQuickControlCanvasEx::PaintList() {
-    if (!paintList_)
-        paintList_ = std::make_unique<TQuickPaintList>();
+    if (!paintList_) paintList_ = std::make_unique<TQuickPaintList>();
     return paintList_.get();
 }
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 enum TQuickFlag : uint32_t {
-    qfNoFlicker = 0x1,      // paint through an off-screen surface
-    qfClipRects = 0x2,      // paint once per rectangle of the clip region
-    qfNoCanvasHandle = 0x4, // the canvas is not bound to the device context; draw through DIB only
-    qfTransparent = 0x8,    // the parent's background is painted first
-    qfPaintRoot = 0x10,     // this window paints its whole subtree into its own surface
-    qfNoSelfPaint = 0x20,   // the control's own paint is skipped (children still paint)
-    qfOverlay = 0x40,       // the root is painted a second time, last, with the overlay bit
+    qfNoFlicker = 0x1,        // paint through an off-screen surface
+    qfClipRects = 0x2,        // paint once per rectangle of the clip region
+    qfNoCanvasHandle = 0x4,   // the canvas is not bound to the device context; draw through DIB only
+    qfTransparent = 0x8,      // the parent's background is painted first
+    qfPaintRoot = 0x10,       // this window paints its whole subtree into its own surface
+    qfNoSelfPaint = 0x20,     // the control's own paint is skipped (children still paint)
+    qfOverlay = 0x40,         // the root is painted a second time, last, with the overlay bit
     qfEraseBackground = 0x80, // windowed: the window system erases the background
     qfDesignHitLower = 0x100, // design time: only the lower three quarters take clicks
     qfSolid = 0x200,          // takes mouse input; without it clicks fall through

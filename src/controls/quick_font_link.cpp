@@ -12,8 +12,7 @@ const TQuickFont* ParentQuickFont(const TControl* Control) {
 TPlatformFontInfo PlatformFontInfo(TFont& Font) {
     TPlatformFontInfo info;
     std::string name;
-    for (char16_t ch : Font.Name())
-        name += ch < 0x80 ? char(ch) : '?';
+    for (char16_t ch : Font.Name()) name += ch < 0x80 ? char(ch) : '?';
     info.Name = name;
     info.Size = float(Font.Size());
     info.Height = float(std::abs(Font.Height()));
@@ -29,13 +28,9 @@ void QuickFontLoaded(TControl* Control, TQuickFont& Font) {
 }
 
 void ScaleQuickFont(TQuickFont& Font, int32_t M, int32_t D) {
-    if (D == 0)
-        return;
+    if (D == 0) return;
     float h = std::fabs(Font.Height() * float(M) / float(D));
-    if (h < 1)
-        h = 1;
-    if (h > 1000)
-        h = 1000;
-    if (h != Font.Height())
-        Font.SetHeight(h);
+    if (h < 1) h = 1;
+    if (h > 1000) h = 1000;
+    if (h != Font.Height()) Font.SetHeight(h);
 }

@@ -17,10 +17,7 @@
 
 namespace {
 
-void VELTO_CALL GraphicFadeStep(void* Object) {
-    static_cast<TQuickGraphicControl*>(Object)->FadeStep();
-}
-
+void VELTO_CALL GraphicFadeStep(void* Object) { static_cast<TQuickGraphicControl*>(Object)->FadeStep(); }
 
 // Touch-made mouse input carries this signature in its extra information.
 bool PressFromTouch() {
@@ -44,8 +41,7 @@ TQuickGraphicControl::~TQuickGraphicControl() {
 
 void TQuickGraphicControl::SetQuickFlags(TQuickFlags Value) {
     if (Value == quickFlags_) {
-        if (QuickCanvas())
-            QuickCanvas()->Flags = Value;
+        if (QuickCanvas()) QuickCanvas()->Flags = Value;
         return;
     }
     bool hot = (Value ^ quickFlags_) & qfHotMargins;
@@ -54,12 +50,9 @@ void TQuickGraphicControl::SetQuickFlags(TQuickFlags Value) {
         ControlStyle = (ControlStyle & ~csOpaque) | csQuickTransparent;
     else
         ControlStyle = (ControlStyle & ~csQuickTransparent) | csOpaque;
-    if (QuickCanvas())
-        QuickCanvas()->Flags = Value;
-    if (hot)
-        UpdateClientRect();
-    if (Parent())
-        MarkPaintListDirty(Parent());
+    if (QuickCanvas()) QuickCanvas()->Flags = Value;
+    if (hot) UpdateClientRect();
+    if (Parent()) MarkPaintListDirty(Parent());
     Invalidate();
 }
 
@@ -77,15 +70,13 @@ void TQuickGraphicControl::SetQuickFont(const TQuickFont& Value) {
 }
 
 void TQuickGraphicControl::QuickFontChanged() {
-    if (!adoptingFont_ && !(ComponentState & csReading))
-        SetParentFont(false);
+    if (!adoptingFont_ && !(ComponentState & csReading)) SetParentFont(false);
     Perform(CM_FONTCHANGED);
 }
 
 void TQuickGraphicControl::AdoptParentQuickFont() {
     const TQuickFont* pf = ParentQuickFont(this);
-    if (!pf)
-        return;
+    if (!pf) return;
     // The copy is not an own change: ParentFont stays set.
     adoptingFont_ = true;
     try {
@@ -99,46 +90,34 @@ void TQuickGraphicControl::AdoptParentQuickFont() {
 
 void TQuickGraphicControl::UpdateClientRect() {
     if (quickFlags_ & qfHotMargins)
-        clientRect_ =
-            TRect{-Margins.Left, -Margins.Top, Width() + Margins.Right, Height() + Margins.Bottom};
+        clientRect_ = TRect{-Margins.Left, -Margins.Top, Width() + Margins.Right, Height() + Margins.Bottom};
     else
         clientRect_ = TRect{0, 0, Width(), Height()};
 }
 
 void TQuickGraphicControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-    if (AWidth < 0)
-        AWidth = 0;
-    if (AHeight < 0)
-        AHeight = 0;
-    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height())
-        return;
+    if (AWidth < 0) AWidth = 0;
+    if (AHeight < 0) AHeight = 0;
+    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
     bool sized = AWidth != Width() || AHeight != Height();
-    if (Visible())
-        RedrawControlArea(this);
+    if (Visible()) RedrawControlArea(this);
     UpdateBoundsRect(Bounds(ALeft, ATop, AWidth, AHeight));
     anchorsValid_ = false;
-    if (sized)
-        UpdateClientRect();
+    if (sized) UpdateClientRect();
     RequestAlign();
-    if (Parent())
-        MarkPaintListDirty(Parent());
-    if (Visible())
-        RedrawControlArea(this);
-    if (sized && !(ComponentState & csLoading))
-        Resize();
+    if (Parent()) MarkPaintListDirty(Parent());
+    if (Visible()) RedrawControlArea(this);
+    if (sized && !(ComponentState & csLoading)) Resize();
 }
 
 void TQuickGraphicControl::Invalidate() {
     InvalidateControlRect(this, TRect{-2147483647, -2147483647, 2147483647, 2147483647});
 }
 
-void TQuickGraphicControl::SetPaintAlpha(int32_t Value) {
-    ::SetPaintAlpha(this, Value);
-}
+void TQuickGraphicControl::SetPaintAlpha(int32_t Value) { ::SetPaintAlpha(this, Value); }
 
 void TQuickGraphicControl::SetShowDisabled(bool Value) {
-    if (showDisabled_ == Value)
-        return;
+    if (showDisabled_ == Value) return;
     showDisabled_ = Value;
     if (FadeShouldAnimate(*this, Value, fadePosition_)) {
         fadePosition_ = FadeStart(Value, fadePosition_);
@@ -153,8 +132,7 @@ void TQuickGraphicControl::SetShowDisabled(bool Value) {
 }
 
 void TQuickGraphicControl::FadeStep() {
-    if (FadeAdvance(fadePosition_))
-        UnregisterAnimStep(GraphicFadeStep, this);
+    if (FadeAdvance(fadePosition_)) UnregisterAnimStep(GraphicFadeStep, this);
     SetPaintAlpha(FadeAlpha(fadePosition_));
 }
 
@@ -174,11 +152,9 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
         return;
     }
     OsRect b;
-    if (!OsGetClipBox(dc, &b))
-        return;
+    if (!OsGetClipBox(dc, &b)) return;
     TRect box{b.left, b.top, b.right, b.bottom};
-    if (box.IsEmpty())
-        return;
+    if (box.IsEmpty()) return;
     TDIB* given = reinterpret_cast<TDIB*>(m.LParam);
     TDIB* surface = given ? given : AcquireScratchDIB(box.Width(), box.Height(), false);
     TRect savedClip = surface->GetClipRect();
@@ -193,8 +169,7 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
         OsHDC sdc = surface->DC();
         if (quickFlags_ & qfTransparent) {
             // The parent's content under the control comes first.
-            OsSetWindowOrgEx(sdc, Left() - surface->OriginX(), Top() - surface->OriginY(), nullptr,
-                             nullptr);
+            OsSetWindowOrgEx(sdc, Left() - surface->OriginX(), Top() - surface->OriginY(), nullptr, nullptr);
             Parent()->PaintWindow(sdc);
         }
         OsSetWindowOrgEx(sdc, -surface->OriginX(), -surface->OriginY(), nullptr, nullptr);
@@ -207,8 +182,7 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
         }
         auto unbind = [&] {
             cv->DIB = oldDib;
-            if (bind)
-                cv->SetHandle(nullptr);
+            if (bind) cv->SetHandle(nullptr);
             OsSetWindowOrgEx(sdc, 0, 0, nullptr, nullptr);
             OsSelectClipRgnDevice(sdc, nullptr);
         };
@@ -225,11 +199,10 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
                 OsDeleteRgn(clip);
                 for (const OsRect& r : rects) {
                     surface->SetClipRect(box);
-                    if (!surface->IntersectClip(TRect{r.left, r.top, r.right, r.bottom}))
-                        continue;
+                    if (!surface->IntersectClip(TRect{r.left, r.top, r.right, r.bottom})) continue;
                     TRect c = surface->GetClipRect();
-                    OsRect dev{c.Left + surface->OriginX(), c.Top + surface->OriginY(),
-                               c.Right + surface->OriginX(), c.Bottom + surface->OriginY()};
+                    OsRect dev{c.Left + surface->OriginX(), c.Top + surface->OriginY(), c.Right + surface->OriginX(),
+                               c.Bottom + surface->OriginY()};
                     OsSelectClipRect(sdc, &dev);
                     Paint();
                 }
@@ -242,8 +215,7 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
             throw;
         }
         unbind();
-        if (!given)
-            surface->DrawToDC(dc, box.Left, box.Top, box);
+        if (!given) surface->DrawToDC(dc, box.Left, box.Top, box);
     } catch (...) {
         if (given)
             surface->SetClipRect(savedClip);
@@ -260,20 +232,15 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
 void TQuickGraphicControl::WndProc(TMessage& m) {
     switch (m.Msg) {
     case OS_WM_PAINT:
-        if (m.WParam && !(ComponentState & csDestroying))
-            PaintOnItsOwn(m);
+        if (m.WParam && !(ComponentState & csDestroying)) PaintOnItsOwn(m);
         return;
-    case CM_HITTEST:
-        m.Result = (quickFlags_ & qfSolid) ? 1 : 0;
-        return;
+    case CM_HITTEST: m.Result = (quickFlags_ & qfSolid) ? 1 : 0; return;
     case CM_VISIBLECHANGED:
-        if (Parent())
-            MarkPaintListDirty(Parent());
+        if (Parent()) MarkPaintListDirty(Parent());
         break;
     case OS_WM_RBUTTONDOWN:
     case OS_WM_RBUTTONDBLCLK:
-        if (!((ControlStyle & csTouch) && PressFromTouch()))
-            SetContextMenuTarget(this);
+        if (!((ControlStyle & csTouch) && PressFromTouch())) SetContextMenuTarget(this);
         break;
     case OS_WM_CONTEXTMENU:
         // Only the control that was right-clicked opens its menu.
@@ -285,14 +252,12 @@ void TQuickGraphicControl::WndProc(TMessage& m) {
     case CM_CURSORCHANGED: {
         TControl* cap = GetCaptureControl();
         bool mine = cap ? cap == this : (Application && Application->MouseControl() == this);
-        if (mine && Screen)
-            OsSetCursor(Screen->Cursors(Cursor()));
+        if (mine && Screen) OsSetCursor(Screen->Cursors(Cursor()));
         return;
     }
     case CM_PARENTFONTCHANGED:
         TGraphicControl::WndProc(m);
-        if (ParentFont() && quickFont_ && !(ComponentState & csLoading))
-            AdoptParentQuickFont();
+        if (ParentFont() && quickFont_ && !(ComponentState & csLoading)) AdoptParentQuickFont();
         return;
     }
     TGraphicControl::WndProc(m);
@@ -310,11 +275,9 @@ void TQuickGraphicControl::Loaded() {
 void TQuickGraphicControl::ChangeScale(int32_t M, int32_t D) {
     if (quickFlags_ & qfHotMargins) {
         auto sc = [&](int32_t v) { return int32_t(std::nearbyint(double(v) * M / D)); };
-        Margins =
-            TMargins{sc(Margins.Left), sc(Margins.Top), sc(Margins.Right), sc(Margins.Bottom)};
+        Margins = TMargins{sc(Margins.Left), sc(Margins.Top), sc(Margins.Right), sc(Margins.Bottom)};
     }
-    if (quickFont_ && !ParentFont())
-        ScaleQuickFont(*quickFont_, M, D);
+    if (quickFont_ && !ParentFont()) ScaleQuickFont(*quickFont_, M, D);
     TGraphicControl::ChangeScale(M, D);
     UpdateClientRect();
 }

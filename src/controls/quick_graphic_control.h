@@ -23,12 +23,8 @@ public:
     // transparent (set) and copies them into the canvas.
     void SetQuickFlags(TQuickFlags Value);
     bool NoScroll() const { return quickFlags_ & qfNoScroll; }
-    void SetNoScroll(bool Value) {
-        SetQuickFlags(Value ? quickFlags_ | qfNoScroll : quickFlags_ & ~qfNoScroll);
-    }
-    TQuickControlCanvasEx* QuickCanvas() const {
-        return static_cast<TQuickControlCanvasEx*>(Canvas());
-    }
+    void SetNoScroll(bool Value) { SetQuickFlags(Value ? quickFlags_ | qfNoScroll : quickFlags_ & ~qfNoScroll); }
+    TQuickControlCanvasEx* QuickCanvas() const { return static_cast<TQuickControlCanvasEx*>(Canvas()); }
 
     // Created on first need, owned.
     TQuickFont& QuickFont();

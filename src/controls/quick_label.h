@@ -11,13 +11,7 @@
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
-enum class TQuickLabelStyle {
-    QL_Square,
-    QL_Rounded,
-    QL_RoundedTop,
-    QL_RoundedBottom,
-    QL_RoundedSubtle
-};
+enum class TQuickLabelStyle { QL_Square, QL_Rounded, QL_RoundedTop, QL_RoundedBottom, QL_RoundedSubtle };
 
 enum TQuickLabelOption : uint16_t {
     loAutoSize = 0x1,

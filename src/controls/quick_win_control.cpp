@@ -17,22 +17,15 @@ TQuickControlHooks QuickControlHooks;
 
 namespace {
 
-void VELTO_CALL CustomFadeStep(void* Object) {
-    static_cast<TQuickCustomControl*>(Object)->FadeStep();
-}
+void VELTO_CALL CustomFadeStep(void* Object) { static_cast<TQuickCustomControl*>(Object)->FadeStep(); }
 
-
-bool IsOwnOrChild(const TWinControl* w, const TControl* c) {
-    return c && (c == w || c->Parent() == w);
-}
+bool IsOwnOrChild(const TWinControl* w, const TControl* c) { return c && (c == w || c->Parent() == w); }
 
 } // namespace
 
 // --- TQuickWinControl ---------------------------------------------------------------
 
-TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) {
-    ControlStyle |= csOpaque;
-}
+TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) { ControlStyle |= csOpaque; }
 
 TQuickWinControl::~TQuickWinControl() {
     Destroying();
@@ -44,8 +37,7 @@ TQuickWinControl::~TQuickWinControl() {
 void TQuickWinControl::SetQuickFlags(TQuickFlags Value) {
     TQuickControlCanvasEx* cv = QuickCanvasOf(this);
     if (Value == quickFlags_) {
-        if (cv)
-            cv->Flags = Value;
+        if (cv) cv->Flags = Value;
         return;
     }
     quickFlags_ = Value;
@@ -53,31 +45,25 @@ void TQuickWinControl::SetQuickFlags(TQuickFlags Value) {
         ControlStyle = (ControlStyle & ~csOpaque) | csQuickTransparent;
     else
         ControlStyle = (ControlStyle & ~csQuickTransparent) | csOpaque;
-    if (cv)
-        cv->Flags = Value;
+    if (cv) cv->Flags = Value;
     UpdateWindowStyle();
 }
 
 void TQuickWinControl::UpdateWindowStyle() {
-    if (!HandleAllocated())
-        return;
+    if (!HandleAllocated()) return;
     OsHWND h = Handle();
     intptr_t style = OsGetWindowLongPtr(h, OS_GWL_STYLE);
-    intptr_t want = (quickFlags_ & qfPaintRoot) ? style & ~intptr_t(OS_WS_CLIPCHILDREN)
-                                                : style | OS_WS_CLIPCHILDREN;
-    if (want != style)
-        OsSetWindowLongPtr(h, OS_GWL_STYLE, want);
+    intptr_t want = (quickFlags_ & qfPaintRoot) ? style & ~intptr_t(OS_WS_CLIPCHILDREN) : style | OS_WS_CLIPCHILDREN;
+    if (want != style) OsSetWindowLongPtr(h, OS_GWL_STYLE, want);
     // Touch hit testing of the client area (the platform always offers it).
-    if ((ControlStyle & csAcceptsControls) || (quickFlags_ & qfTouchTarget))
-        OsRegisterTouchHitTestingWindow(h, 1);
+    if ((ControlStyle & csAcceptsControls) || (quickFlags_ & qfTouchTarget)) OsRegisterTouchHitTestingWindow(h, 1);
 }
 
 TQuickFont& TQuickWinControl::QuickFont() {
     if (!quickFont_) {
         quickFont_ = TQuickFont::CreateUnnamed();
         quickFont_->OnChange = [this](TQuickFont*) {
-            if (!adoptingFont_ && !(ComponentState & csReading))
-                SetParentFont(false);
+            if (!adoptingFont_ && !(ComponentState & csReading)) SetParentFont(false);
             Perform(CM_FONTCHANGED);
         };
     }
@@ -100,43 +86,31 @@ void TQuickWinControl::CreateHandle() {
 }
 
 void TQuickWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-    if (AWidth < 0)
-        AWidth = 0;
-    if (AHeight < 0)
-        AHeight = 0;
-    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height())
-        return;
+    if (AWidth < 0) AWidth = 0;
+    if (AHeight < 0) AHeight = 0;
+    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
     if (!HandleAllocated() || OsIsIconic(Handle())) {
         TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
         MarkPaintListDirty(this);
-        if (Parent())
-            MarkPaintListDirty(Parent());
+        if (Parent()) MarkPaintListDirty(Parent());
         return;
     }
     bool visible = Visible();
-    if (visible)
-        RedrawControlArea(this);
+    if (visible) RedrawControlArea(this);
     uint32_t flags = OS_SWP_NOZORDER | OS_SWP_NOACTIVATE;
-    if (quickFlags_ & qfTransparent)
-        flags |= OS_SWP_NOCOPYBITS;
-    if (AWidth == Width() && AHeight == Height())
-        flags |= OS_SWP_NOSIZE;
-    if (!(ControlState & csAligning))
-        anchorsValid_ = false;
+    if (quickFlags_ & qfTransparent) flags |= OS_SWP_NOCOPYBITS;
+    if (AWidth == Width() && AHeight == Height()) flags |= OS_SWP_NOSIZE;
+    if (!(ControlState & csAligning)) anchorsValid_ = false;
     // The window reports the new bounds back; they are stored and aligned there.
     OsSetWindowPos(Handle(), nullptr, ALeft, ATop, AWidth, AHeight, flags);
-    if (!(ControlState & csAligning))
-        anchorsValid_ = false;
+    if (!(ControlState & csAligning)) anchorsValid_ = false;
     MarkPaintListDirty(this);
-    if (Parent())
-        MarkPaintListDirty(Parent());
-    if (visible && !((ControlStyle & csOpaque) && GetClientRect() == GetRect_Outside()))
-        RedrawControlArea(this);
+    if (Parent()) MarkPaintListDirty(Parent());
+    if (visible && !((ControlStyle & csOpaque) && GetClientRect() == GetRect_Outside())) RedrawControlArea(this);
 }
 
 void TQuickWinControl::Invalidate() {
-    if (ComponentState & csDestroying)
-        return;
+    if (ComponentState & csDestroying) return;
     InvalidateWindow(this);
 }
 
@@ -150,47 +124,37 @@ void TQuickWinControl::Update() {
     TWinControl::Update();
 }
 
-void TQuickWinControl::SetPaintAlpha(int32_t Value) {
-    ::SetPaintAlpha(this, Value);
-}
+void TQuickWinControl::SetPaintAlpha(int32_t Value) { ::SetPaintAlpha(this, Value); }
 
 void TQuickWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     TPoint off{};
     TQuickControlCanvasEx* cv = QuickCanvasOf(FindPaintRoot(this, off));
     TQuickPaintList* list = cv ? cv->PaintList() : nullptr;
-    if (list)
-        ++list->LockCount;
+    if (list) ++list->LockCount;
     try {
         TWinControl::AlignControls(AControl, Rect);
     } catch (...) {
-        if (list)
-            --list->LockCount;
+        if (list) --list->LockCount;
         throw;
     }
-    if (list)
-        --list->LockCount;
+    if (list) --list->LockCount;
     MarkPaintListDirty(this);
 }
 
 void TQuickWinControl::ChangeScale(int32_t M, int32_t D) {
-    if (quickFont_ && !ParentFont())
-        ScaleQuickFont(*quickFont_, M, D);
+    if (quickFont_ && !ParentFont()) ScaleQuickFont(*quickFont_, M, D);
     TWinControl::ChangeScale(M, D);
 }
 
-void TQuickWinControl::ChildOrderChanged(TControl*) {
-    MarkPaintListDirty(this);
-}
+void TQuickWinControl::ChildOrderChanged(TControl*) { MarkPaintListDirty(this); }
 
 void TQuickWinControl::ChildRemoved(TControl*) {
-    if (!(ComponentState & csDestroying))
-        MarkPaintListDirty(this);
+    if (!(ComponentState & csDestroying)) MarkPaintListDirty(this);
 }
 
 void TQuickWinControl::AdoptParentQuickFont() {
     const TQuickFont* pf = ParentQuickFont(this);
-    if (!pf)
-        return;
+    if (!pf) return;
     adoptingFont_ = true;
     try {
         QuickFont().Assign(*pf);
@@ -220,8 +184,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         TPoint off{};
         if (!dc && FindPaintRoot(this, off) != this) {
             OsPaintStruct skip{};
-            if (OsBeginPaint(Handle(), &skip))
-                OsEndPaint(Handle(), &skip);
+            if (OsBeginPaint(Handle(), &skip)) OsEndPaint(Handle(), &skip);
             return;
         }
         break;
@@ -235,14 +198,12 @@ void TQuickWinControl::WndProc(TMessage& m) {
     case CM_VISIBLECHANGED:
         TWinControl::WndProc(m);
         MarkPaintListDirty(this);
-        if (Parent())
-            MarkPaintListDirty(Parent());
+        if (Parent()) MarkPaintListDirty(Parent());
         RedrawControlArea(this);
         return;
     case CM_PARENTFONTCHANGED:
         TWinControl::WndProc(m);
-        if (ParentFont() && quickFont_ && !(ComponentState & csLoading))
-            AdoptParentQuickFont();
+        if (ParentFont() && quickFont_ && !(ComponentState & csLoading)) AdoptParentQuickFont();
         return;
     case CM_CONTROLLISTCHANGE: {
         TWinControl::WndProc(m);
@@ -257,8 +218,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
                 else if (TQuickControlCanvasEx* cv = QuickCanvasOf(child))
                     cv->Metrics = mine->Metrics;
             }
-            if (child->Visible())
-                RedrawControlArea(child);
+            if (child->Visible()) RedrawControlArea(child);
         }
         return;
     }
@@ -267,10 +227,8 @@ void TQuickWinControl::WndProc(TMessage& m) {
         // unless the menu closes on any click outside it.
         if (QuickControlHooks.MenuIsOpen && QuickControlHooks.MenuIsOpen() && HandleAllocated() &&
             !(QuickControlHooks.IsMenuWindow && QuickControlHooks.IsMenuWindow(Handle()))) {
-            if (QuickControlHooks.MenuClicksAnyOutside &&
-                QuickControlHooks.MenuClicksAnyOutside()) {
-                if (QuickControlHooks.CloseMenu)
-                    QuickControlHooks.CloseMenu();
+            if (QuickControlHooks.MenuClicksAnyOutside && QuickControlHooks.MenuClicksAnyOutside()) {
+                if (QuickControlHooks.CloseMenu) QuickControlHooks.CloseMenu();
                 break;
             }
             OsGestureConfig none{0, 0, 0xFFFFFFFFu};
@@ -280,8 +238,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         }
         break;
     case OS_WM_TOUCH:
-        if (QuickControlHooks.TouchInput && HandleAllocated())
-            QuickControlHooks.TouchInput(Handle(), m);
+        if (QuickControlHooks.TouchInput && HandleAllocated()) QuickControlHooks.TouchInput(Handle(), m);
         break;
     case OS_WM_CAPTURECHANGED:
         TWinControl::WndProc(m);
@@ -305,8 +262,7 @@ TQuickCustomControl::~TQuickCustomControl() {
 }
 
 void TQuickCustomControl::SetShowDisabled(bool Value) {
-    if (showDisabled_ == Value)
-        return;
+    if (showDisabled_ == Value) return;
     showDisabled_ = Value;
     if (FadeShouldAnimate(*this, Value, fadePosition_)) {
         fadePosition_ = FadeStart(Value, fadePosition_);
@@ -321,14 +277,12 @@ void TQuickCustomControl::SetShowDisabled(bool Value) {
 }
 
 void TQuickCustomControl::FadeStep() {
-    if (FadeAdvance(fadePosition_))
-        UnregisterAnimStep(CustomFadeStep, this);
+    if (FadeAdvance(fadePosition_)) UnregisterAnimStep(CustomFadeStep, this);
     SetPaintAlpha(FadeAlpha(fadePosition_));
 }
 
 void TQuickCustomControl::PaintWindow(OsHDC Dc) {
-    if (QuickFlags() & qfNoSelfPaint)
-        return;
+    if (QuickFlags() & qfNoSelfPaint) return;
     TQuickWinControl::PaintWindow(Dc);
 }
 
@@ -345,15 +299,12 @@ void TQuickCustomControl::WndProc(TMessage& m) {
             TPoint a = c->ClientToScreen(TPoint{r.Left, r.Top});
             OsRect box{a.X, a.Y, a.X + r.Width(), a.Y + r.Height()};
             OsTouchHitTestingProximityEvaluation e{};
-            if (OsEvaluateProximityToRect(&box, input, &e) && e.score < best.score)
-                best = e;
+            if (OsEvaluateProximityToRect(&box, input, &e) && e.score < best.score) best = e;
         };
-        if ((QuickFlags() & (qfSolid | qfTouchTarget)) == (qfSolid | qfTouchTarget))
-            consider(this);
+        if ((QuickFlags() & (qfSolid | qfTouchTarget)) == (qfSolid | qfTouchTarget)) consider(this);
         for (int32_t i = 0; i < ControlCount(); ++i) {
             TControl* c = Controls(i);
-            if (!c->IsWindowed() && IsTouchTarget(c))
-                consider(c);
+            if (!c->IsWindowed() && IsTouchTarget(c)) consider(c);
         }
         m.Result = OsPackTouchHitTestingProximityEvaluation(input, &best);
         return;
@@ -366,14 +317,12 @@ void TQuickCustomControl::WndProc(TMessage& m) {
 void TExtraQuickCustomControl::SetOnDropFiles(TDropFilesEvent Value) {
     bool had = bool(onDropFiles_);
     onDropFiles_ = std::move(Value);
-    if (HandleAllocated() && had != bool(onDropFiles_))
-        OsDragAcceptFiles(Handle(), bool(onDropFiles_));
+    if (HandleAllocated() && had != bool(onDropFiles_)) OsDragAcceptFiles(Handle(), bool(onDropFiles_));
 }
 
 void TExtraQuickCustomControl::CreateHandle() {
     TQuickCustomControl::CreateHandle();
-    if (onDropFiles_)
-        OsDragAcceptFiles(Handle(), true);
+    if (onDropFiles_) OsDragAcceptFiles(Handle(), true);
 }
 
 void TExtraQuickCustomControl::WndProc(TMessage& m) {

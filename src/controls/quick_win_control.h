@@ -28,9 +28,7 @@ public:
     // A paint root has no clip-children style; other Quick windows have it.
     virtual void UpdateWindowStyle();
     bool NoScroll() const { return quickFlags_ & qfNoScroll; }
-    void SetNoScroll(bool Value) {
-        SetQuickFlags(Value ? quickFlags_ | qfNoScroll : quickFlags_ & ~qfNoScroll);
-    }
+    void SetNoScroll(bool Value) { SetQuickFlags(Value ? quickFlags_ | qfNoScroll : quickFlags_ & ~qfNoScroll); }
 
     TQuickFont& QuickFont();
     bool HasQuickFont() const { return quickFont_ != nullptr; }
@@ -51,8 +49,7 @@ protected:
     void ChildOrderChanged(TControl* Control) override;
     void ChildRemoved(TControl* Control) override;
     // No size limits apply to the toolkit's windows.
-    void ConstrainedResize(int32_t& MinWidth, int32_t& MinHeight, int32_t& MaxWidth,
-                           int32_t& MaxHeight) override {
+    void ConstrainedResize(int32_t& MinWidth, int32_t& MinHeight, int32_t& MaxWidth, int32_t& MaxHeight) override {
         MinWidth = MinHeight = MaxWidth = MaxHeight = 0;
     }
     void Paint() override {}
@@ -70,9 +67,7 @@ public:
     explicit TQuickCustomControl(TComponent* Owner);
     ~TQuickCustomControl() override;
 
-    TQuickControlCanvasEx* QuickCanvas() const {
-        return static_cast<TQuickControlCanvasEx*>(Canvas());
-    }
+    TQuickControlCanvasEx* QuickCanvas() const { return static_cast<TQuickControlCanvasEx*>(Canvas()); }
 
     bool ShowDisabled() const { return showDisabled_; }
     void SetShowDisabled(bool Value);

@@ -12,9 +12,7 @@ namespace {
 
 // A platform colour (red in the low byte) as an opaque pixel; system colour
 // constants are not resolved.
-uint32_t PixelOf(uint32_t c) {
-    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+uint32_t PixelOf(uint32_t c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 } // namespace
 
@@ -29,27 +27,23 @@ TSwitchSelector::TSwitchSelector(TComponent* Owner) : TNoPaintSelector(Owner) {
 
 void TSwitchSelector::SetNumCols(int32_t Value) {
     Value = std::clamp(Value, 1, 2);
-    if (Value > 1)
-        numRows_ = 1;
+    if (Value > 1) numRows_ = 1;
     TNoPaintSelector::SetNumCols(Value);
 }
 
 void TSwitchSelector::SetNumRows(int32_t Value) {
-    if (Value > 1)
-        numCols_ = 1;
+    if (Value > 1) numCols_ = 1;
     TNoPaintSelector::SetNumRows(Value);
 }
 
 void TSwitchSelector::SetCaptionAlign(TCaptionAlign Value) {
-    if (Value == captionAlign_)
-        return;
+    if (Value == captionAlign_) return;
     captionAlign_ = Value;
     Invalidate();
 }
 
 void TSwitchSelector::SetBorderColor(TColor Value) {
-    if (Value == borderColor_)
-        return;
+    if (Value == borderColor_) return;
     borderColor_ = Value;
     Perform(CM_COLORCHANGED);
 }
@@ -70,15 +64,13 @@ void TSwitchSelector::SetNoFlicker(bool Value) {
 void TSwitchSelector::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
     bool sized = std::max(0, AWidth) != Width() || std::max(0, AHeight) != Height();
     TNoPaintSelector::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (sized)
-        UpdateCells();
+    if (sized) UpdateCells();
 }
 
 void TSwitchSelector::Paint() {
     TQuickControlCanvasEx* cv = QuickCanvas();
     TDIB* d = cv ? cv->DIB : nullptr;
-    if (!d)
-        return;
+    if (!d) return;
     const uint32_t bg = PixelOf(uint32_t(Color()));
     const uint32_t outline = PixelOf(uint32_t(borderColor_));
     TQuickFont& font = QuickFont();
@@ -153,11 +145,8 @@ void TSwitchSelector::Paint() {
         }
     };
     for (int32_t i = min_; i <= max_; ++i) {
-        if (i != value_)
-            cell(i);
-        if (i == max_)
-            break; // max_ may be the largest integer
+        if (i != value_) cell(i);
+        if (i == max_) break; // max_ may be the largest integer
     }
-    if (value_ >= min_ && value_ <= max_)
-        cell(value_);
+    if (value_ >= min_ && value_ <= max_) cell(value_);
 }

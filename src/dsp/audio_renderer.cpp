@@ -29,6 +29,4 @@ bool TAudioRenderer::SetSampleRate(int32_t rate) {
     return true;
 }
 
-double TAudioRenderer::SamplesForMs(double ms) const {
-    return double(ms * 0.001L * SampleRate);
-}
+double TAudioRenderer::SamplesForMs(double ms) const { return double(ms * 0.001L * SampleRate); }

@@ -38,13 +38,9 @@ inline uint16_t BlockControlWord(uint16_t caller) { return uint16_t((caller & ~0
 
 } // namespace
 
-TDCBlocker::TDCBlocker() : Coefficients(Pack(0.0f, 0.0f)) {
-    std::memset(StateArea, 0, sizeof StateArea);
-}
+TDCBlocker::TDCBlocker() : Coefficients(Pack(0.0f, 0.0f)) { std::memset(StateArea, 0, sizeof StateArea); }
 
-void TDCBlocker::SetCoefficients(float a, float b) {
-    Coefficients.store(Pack(a, b), std::memory_order_release);
-}
+void TDCBlocker::SetCoefficients(float a, float b) { Coefficients.store(Pack(a, b), std::memory_order_release); }
 
 float TDCBlocker::CoefficientA() const { return Half(Coefficients.load(std::memory_order_acquire), 0); }
 float TDCBlocker::CoefficientB() const { return Half(Coefficients.load(std::memory_order_acquire), 1); }
@@ -57,8 +53,7 @@ void TDCBlocker::Reset() {
 void TDCBlocker::Process(const float* source, float* destination, int32_t frames) {
     if (frames <= 0) return;
     // A plain load first: the locked exchange only when a reset waits.
-    if (ResetPending.load(std::memory_order_relaxed) && ResetPending.exchange(0, std::memory_order_acquire))
-        Reset();
+    if (ResetPending.load(std::memory_order_relaxed) && ResetPending.exchange(0, std::memory_order_acquire)) Reset();
     const uint64_t packed = Coefficients.load(std::memory_order_acquire);
 
     // The word is switched (and put back) only when the caller's differs:

@@ -104,16 +104,15 @@ void ResolveFolders() {
     char16_t program[kProgramPathChars];
     OsSetLastError(OS_ERROR_SUCCESS);
     uint32_t length = OsGetModuleFileName(nullptr, program, kProgramPathChars);
-    if (length == 0 || length >= kProgramPathChars ||
-        OsGetLastError() == OS_ERROR_INSUFFICIENT_BUFFER)
+    if (length == 0 || length >= kProgramPathChars || OsGetLastError() == OS_ERROR_INSUFFICIENT_BUFFER)
         Folders().ProgramFolder.clear();
     else
         Folders().ProgramFolder = ExtractFilePath(std::u16string(program, length));
 
     std::u16string engine = ReadPathSetting(u"Mornvale engine");
     if (!engine.empty())
-        Folders().EngineFolder = IncludeTrailingDelimiter(
-            ExtractFilePath(ExtractFilePath(engine) + u"MornvaleEngine" OS_LIBRARY_SUFFIX));
+        Folders().EngineFolder =
+            IncludeTrailingDelimiter(ExtractFilePath(ExtractFilePath(engine) + u"MornvaleEngine" OS_LIBRARY_SUFFIX));
     else
         Folders().EngineFolder.clear();
 

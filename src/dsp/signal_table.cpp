@@ -75,8 +75,7 @@ bool LoadSignalLibraryNamed(const char16_t* fileName) {
 
     OsClearX87Exceptions();
     OsSetX87ControlWord(kX87ControlWord);
-    if (OsHasSse())
-        OsSetSseControl(kSseControl | (OsHasDenormalsAreZero() ? kSseDenormalsAreZero : 0));
+    if (OsHasSse()) OsSetSseControl(kSseControl | (OsHasDenormalsAreZero() ? kSseDenormalsAreZero : 0));
 
     g_result = all;
     g_state = all ? LoadState::Loaded : LoadState::Failed;

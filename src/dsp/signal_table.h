@@ -24,8 +24,7 @@ struct TSignalTable {
 };
 
 constexpr int kSignalEntryCount = 424;
-static_assert(sizeof(TSignalTable) == kSignalEntryCount * sizeof(void*),
-              "the table holds exactly 424 addresses");
+static_assert(sizeof(TSignalTable) == kSignalEntryCount * sizeof(void*), "the table holds exactly 424 addresses");
 
 // Every slot sits at its binding-order index: one address each, no gaps.
 namespace signal_slot {
@@ -41,11 +40,11 @@ enum : int {
 };
 } // namespace signal_slot
 static_assert(signal_slot::Count == kSignalEntryCount);
-#define SIGNAL_ENTRY(Name, Result, Params) \
+#define SIGNAL_ENTRY(Name, Result, Params)                                                                             \
     static_assert(offsetof(TSignalTable, Name) == signal_slot::Name * sizeof(void*), #Name);
-#define SIGNAL_ENTRY_AGAIN(Name, N) \
+#define SIGNAL_ENTRY_AGAIN(Name, N)                                                                                    \
     static_assert(offsetof(TSignalTable, Name##_##N) == signal_slot::Name##_##N * sizeof(void*), #Name);
-#define SIGNAL_ENTRY_UNTYPED(Name) \
+#define SIGNAL_ENTRY_UNTYPED(Name)                                                                                     \
     static_assert(offsetof(TSignalTable, Name) == signal_slot::Name * sizeof(void*), #Name);
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY

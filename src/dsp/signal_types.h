@@ -20,11 +20,21 @@ typedef uint64_t Ipp64u;
 typedef float Ipp32f;
 typedef double Ipp64f;
 
-typedef struct { Ipp16s re, im; } Ipp16sc;
-typedef struct { Ipp32s re, im; } Ipp32sc;
-typedef struct { Ipp64s re, im; } Ipp64sc;
-typedef struct { Ipp32f re, im; } Ipp32fc;
-typedef struct { Ipp64f re, im; } Ipp64fc;
+typedef struct {
+    Ipp16s re, im;
+} Ipp16sc;
+typedef struct {
+    Ipp32s re, im;
+} Ipp32sc;
+typedef struct {
+    Ipp64s re, im;
+} Ipp64sc;
+typedef struct {
+    Ipp32f re, im;
+} Ipp32fc;
+typedef struct {
+    Ipp64f re, im;
+} Ipp64fc;
 
 typedef int IppStatus;
 
@@ -52,9 +62,15 @@ enum : IppStatus {
     ippStsAlphaTypeErr = -50,
 };
 
-typedef struct { int width, height; } IppiSize;
-typedef struct { int x, y, width, height; } IppiRect;
-typedef struct { int x, y; } IppiPoint;
+typedef struct {
+    int width, height;
+} IppiSize;
+typedef struct {
+    int x, y, width, height;
+} IppiRect;
+typedef struct {
+    int x, y;
+} IppiPoint;
 
 typedef enum { ippRndZero = 0, ippRndNear = 1, ippRndFinancial = 2 } IppRoundMode;
 typedef enum { ippAlgHintNone = 0, ippAlgHintFast = 1, ippAlgHintAccurate = 2 } IppHintAlgorithm;

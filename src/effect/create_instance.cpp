@@ -14,9 +14,7 @@ namespace {
 // filter's and the lists' clearing, the lists' moves.
 const char* const kInstanceEntries[] = {"ippsCopy_64s", "ippsZero_8u", "ippsMove_8u"};
 
-void Report(const std::u16string& why) {
-    OsOutputDebugString((u"VeltoPlug: no instance: " + why).c_str());
-}
+void Report(const std::u16string& why) { OsOutputDebugString((u"VeltoPlug: no instance: " + why).c_str()); }
 } // namespace
 
 std::u16string MissingInstanceEntries() {
@@ -41,9 +39,7 @@ extern "C" OS_API TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* hos
         }
         auto* plug = new TTestPlug(host, tag);
         return plug->Binary();
-    } catch (const std::exception& e) {
-        Report(os::ToUtf16(e.what()));
-    } catch (...) {
+    } catch (const std::exception& e) { Report(os::ToUtf16(e.what())); } catch (...) {
         Report(u"construction failed");
     }
     return nullptr;

@@ -34,8 +34,7 @@ void LoadSignalStep() {
         uint32_t n = OsGetModuleFileName(m, path, 1024);
         where = n && n < 1024 ? std::u16string(path, n) : u"(path unknown)";
     }
-    std::u16string line = u"VeltoPlug: signal library " + where + u", " +
-                          os::ToUtf16(std::to_string(bound)) + u" of " +
+    std::u16string line = u"VeltoPlug: signal library " + where + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
                           os::ToUtf16(std::to_string(kSignalEntryCount)) + u" entries bound" +
                           (all ? u"" : u" (incomplete)");
     OsOutputDebugString(line.c_str());
@@ -92,12 +91,11 @@ void RunLoadSequence() {
         try {
             if (kSteps[g_done].Init) kSteps[g_done].Init();
         } catch (const std::exception& e) {
-            OsOutputDebugString((u"VeltoPlug: load step failed: " + os::ToUtf16(kSteps[g_done].Name) +
-                                 u": " + os::ToUtf16(e.what()))
-                                    .c_str());
-        } catch (...) {
             OsOutputDebugString(
-                (u"VeltoPlug: load step failed: " + os::ToUtf16(kSteps[g_done].Name)).c_str());
+                (u"VeltoPlug: load step failed: " + os::ToUtf16(kSteps[g_done].Name) + u": " + os::ToUtf16(e.what()))
+                    .c_str());
+        } catch (...) {
+            OsOutputDebugString((u"VeltoPlug: load step failed: " + os::ToUtf16(kSteps[g_done].Name)).c_str());
         }
     }
 }
@@ -106,7 +104,6 @@ void RunUnloadSequence() {
     for (; g_done > 0; --g_done) {
         try {
             if (kSteps[g_done - 1].Fini) kSteps[g_done - 1].Fini();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }

@@ -68,11 +68,9 @@ VpWord TTestPlug::HandleMessage(int32_t id, int32_t index, VpWord value) {
     case PM_SAMPLE_RATE:
         // A rate of 0 or less (or beyond 32 bits) would make the coefficient
         // infinite or negative: ignored, the previous rate stays.
-        if (value > 0 && value <= INT32_MAX && PlugRenderer->SetSampleRate(int32_t(value)))
-            SetFilterCoefficients();
+        if (value > 0 && value <= INT32_MAX && PlugRenderer->SetSampleRate(int32_t(value))) SetFilterCoefficients();
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -84,13 +82,17 @@ int32_t TTestPlug::AccessParam(int32_t index, int32_t value, int32_t flags) {
         const TParamControlStandIn& ctrl = Editor()->ParamCtrl[size_t(index)];
         // round(value / 65536 x (Max - Min)) + Min in extended precision,
         // ties to even (the default rounding mode).
-        long double v = std::nearbyint((long double)value / 65536.0L * (long double)(ctrl.Max - ctrl.Min)) +
-                        (long double)ctrl.Min;
-        v = v < (long double)INT32_MIN ? (long double)INT32_MIN : v > (long double)INT32_MAX ? (long double)INT32_MAX : v;
+        long double v =
+            std::nearbyint((long double)value / 65536.0L * (long double)(ctrl.Max - ctrl.Min)) + (long double)ctrl.Min;
+        v = v < (long double)INT32_MIN   ? (long double)INT32_MIN
+            : v > (long double)INT32_MAX ? (long double)INT32_MAX
+                                         : v;
         value = int32_t(v);
     }
-    if (flags & PF_SET) ParamValues[index].store(value, std::memory_order_release);
-    else if (flags & PF_GET) value = ParamValues[index].load(std::memory_order_acquire);
+    if (flags & PF_SET)
+        ParamValues[index].store(value, std::memory_order_release);
+    else if (flags & PF_GET)
+        value = ParamValues[index].load(std::memory_order_acquire);
     bool wake = false; // work left for the user-interface thread
     if (flags & PF_UPDATE_CONTROL) {
         if (OnUiThread()) {
@@ -161,7 +163,6 @@ void TTestPlug::ProcessBlock(const float* source, float* destination, int32_t fr
     if (ParamValues[0].load(std::memory_order_acquire) != 0) {
         Filter.Process(source, destination, frames);
     } else if (source != destination) {
-        Signal.ippsCopy_64s(reinterpret_cast<const Ipp64s*>(source), reinterpret_cast<Ipp64s*>(destination),
-                            frames);
+        Signal.ippsCopy_64s(reinterpret_cast<const Ipp64s*>(source), reinterpret_cast<Ipp64s*>(destination), frames);
     }
 }

@@ -49,7 +49,6 @@ private:
     std::atomic<int32_t> PendingHint{0};
 
 public:
-
     // The editor's controls (the stand-in until the editor form exists).
     TEditorStandIn* Editor() const { return static_cast<TEditorStandIn*>(EditorForm.get()); }
 

@@ -72,8 +72,10 @@ void TUnpaintedWPForm::WndProc(TMessage& m) {
         // Placed inside another control: a click focuses it and makes it the parent form's active control.
         if (Parent()) {
             TCustomWPForm::WndProc(m);
-            if (TCustomForm* pf = GetParentForm(Parent()); pf && pf != this) pf->FocusControl(this);
-            else if (HandleAllocated()) OsSetFocus(Handle());
+            if (TCustomForm* pf = GetParentForm(Parent()); pf && pf != this)
+                pf->FocusControl(this);
+            else if (HandleAllocated())
+                OsSetFocus(Handle());
             return;
         }
         break;

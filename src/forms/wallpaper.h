@@ -22,8 +22,8 @@ struct TWallpaperTile {
 // whose inner part is empty (BW <= L + R) repeats nothing: the right band
 // follows the left one (the walk would otherwise never end).
 template <typename F>
-void ForEachWallpaperTile(int32_t W, int32_t H, int32_t BW, int32_t BH, const TRect& Border, int32_t OX,
-                          int32_t OY, int32_t ClipRight, int32_t ClipBottom, F&& Put) {
+void ForEachWallpaperTile(int32_t W, int32_t H, int32_t BW, int32_t BH, const TRect& Border, int32_t OX, int32_t OY,
+                          int32_t ClipRight, int32_t ClipBottom, F&& Put) {
     const int32_t L = Border.Left, T = Border.Top, R = Border.Right, B = Border.Bottom;
     auto row = [&](int32_t y, int32_t srcY, int32_t h) {
         int32_t x = 0;

@@ -170,7 +170,8 @@ void TWPControl::SnapChildren(int32_t W0, int32_t H0, int32_t W1, int32_t H1) {
             if (lo == 0 && stretch) {
                 hi += l1 - l0;
             } else if (hi == l0) {
-                if (stretch) hi = l1;
+                if (stretch)
+                    hi = l1;
                 else {
                     lo += l1 - l0;
                     hi += l1 - l0;
@@ -245,8 +246,10 @@ void TWPControlForm::WndProc(TMessage& m) {
         if (m.Result == 0) {
             TMessage k = m;
             bool down = m.Msg == CN_KEYDOWN || m.Msg == CN_SYSKEYDOWN;
-            if (down ? DoKeyDown(k) : DoKeyUp(k)) m.Result = 1;
-            else pendingKey_ = TMessage{m.Msg - CN_BASE, m.WParam, m.LParam, 0};
+            if (down ? DoKeyDown(k) : DoKeyUp(k))
+                m.Result = 1;
+            else
+                pendingKey_ = TMessage{m.Msg - CN_BASE, m.WParam, m.LParam, 0};
         }
         return;
     case CM_MOUSEWHEEL: {

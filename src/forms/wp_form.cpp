@@ -25,9 +25,7 @@ bool g_routingFormWheel = false;
 
 int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
-bool In(uint32_t e, std::initializer_list<uint32_t> set) {
-    return std::find(set.begin(), set.end(), e) != set.end();
-}
+bool In(uint32_t e, std::initializer_list<uint32_t> set) { return std::find(set.begin(), set.end(), e) != set.end(); }
 
 TDispMetrics* MetricsOf(const TControl* c) {
     TQuickControlCanvasEx* cv = QuickCanvasOf(c);
@@ -223,23 +221,33 @@ int32_t TCustomWPForm::HitTestNC(TPoint Client) const {
     int32_t w = Width(), h = Height();
     bool fixedH = minMax_.Top == minMax_.Bottom;
     int32_t r;
-    if (fixedH) r = OS_HTCLIENT;
-    else if (y < nc.Top) r = HT_TOP;
-    else if (y < h - nc.Bottom) r = OS_HTCLIENT;
-    else r = HT_BOTTOM;
+    if (fixedH)
+        r = OS_HTCLIENT;
+    else if (y < nc.Top)
+        r = HT_TOP;
+    else if (y < h - nc.Bottom)
+        r = OS_HTCLIENT;
+    else
+        r = HT_BOTTOM;
     if (minMax_.Left == minMax_.Right) return r;
     if (r == OS_HTCLIENT) {
-        if (x < nc.Left) r = HT_LEFT;
-        else if (x >= w - nc.Right) r = HT_RIGHT;
+        if (x < nc.Left)
+            r = HT_LEFT;
+        else if (x >= w - nc.Right)
+            r = HT_RIGHT;
         if (r != OS_HTCLIENT && !fixedH) {
             int32_t f = std::min(h / 3, 13);
-            if (y < f) r = r == HT_LEFT ? HT_TOPLEFT : HT_TOPRIGHT;
-            else if (y >= h + nc.Top - nc.Bottom - f) r = r == HT_LEFT ? HT_BOTTOMLEFT : HT_BOTTOMRIGHT;
+            if (y < f)
+                r = r == HT_LEFT ? HT_TOPLEFT : HT_TOPRIGHT;
+            else if (y >= h + nc.Top - nc.Bottom - f)
+                r = r == HT_LEFT ? HT_BOTTOMLEFT : HT_BOTTOMRIGHT;
         }
     } else {
         int32_t e = std::min(w / 3, 13);
-        if (x < e) r = r == HT_TOP ? HT_TOPLEFT : HT_BOTTOMLEFT;
-        else if (x >= w + nc.Left - nc.Right - e) r = r == HT_TOP ? HT_TOPRIGHT : HT_BOTTOMRIGHT;
+        if (x < e)
+            r = r == HT_TOP ? HT_TOPLEFT : HT_BOTTOMLEFT;
+        else if (x >= w + nc.Left - nc.Right - e)
+            r = r == HT_TOP ? HT_TOPRIGHT : HT_BOTTOMRIGHT;
     }
     return r;
 }
@@ -250,12 +258,16 @@ void TCustomWPForm::Sizing(uint32_t E, TRect& R) {
     const bool sizing = E != 0;
     const bool atLeft = In(E, {1, 4, 7}), atTop = In(E, {3, 4, 5});
     auto setWidth = [&](int32_t w) {
-        if (atLeft) R.Left = R.Right - w;
-        else R.Right = R.Left + w;
+        if (atLeft)
+            R.Left = R.Right - w;
+        else
+            R.Right = R.Left + w;
     };
     auto setHeight = [&](int32_t h) {
-        if (atTop) R.Top = R.Bottom - h;
-        else R.Bottom = R.Top + h;
+        if (atTop)
+            R.Top = R.Bottom - h;
+        else
+            R.Bottom = R.Top + h;
     };
     // 1. Limits.
     if (sizing && !MinMaxFixed()) {
@@ -446,7 +458,8 @@ void TCustomWPForm::WndProc(TMessage& m) {
             frozeParent_ = false;
             if (TWinControl* p = Parent(); p && p->HandleAllocated()) {
                 OsSendMessage(p->Handle(), OS_WM_SETREDRAW, 1, 0);
-                OsRedrawWindow(p->Handle(), nullptr, nullptr, OS_RDW_INVALIDATE | OS_RDW_ALLCHILDREN | OS_RDW_UPDATENOW);
+                OsRedrawWindow(p->Handle(), nullptr, nullptr,
+                               OS_RDW_INVALIDATE | OS_RDW_ALLCHILDREN | OS_RDW_UPDATENOW);
             }
         }
         return;

@@ -98,9 +98,7 @@ void TApplication::Run() {
     while (!terminated_) {
         try {
             HandleMessage();
-        } catch (const std::exception& e) {
-            HandleException(this, &e);
-        }
+        } catch (const std::exception& e) { HandleException(this, &e); }
     }
 }
 

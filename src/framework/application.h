@@ -17,9 +17,9 @@ class TCustomForm;
 
 struct THintInfo {
     TControl* HintControl = nullptr;
-    TPoint CursorPos;    // screen
-    TRect CursorRect;    // the hint stays while the cursor is inside (client of HintControl)
-    TPoint HintPos;      // screen, where the hint shows
+    TPoint CursorPos; // screen
+    TRect CursorRect; // the hint stays while the cursor is inside (client of HintControl)
+    TPoint HintPos;   // screen, where the hint shows
     std::u16string HintStr;
     int32_t HideTimeout = 0;
 };

@@ -47,8 +47,8 @@ void TBitmap::SetSize(int32_t W, int32_t H, int32_t Bits, const uint32_t* Masks)
     }
     OsHDC dc = OsCreateCompatibleDC(nullptr);
     void* bits = nullptr;
-    OsHBITMAP bitmap = dc ? OsCreateDIBSection(dc, reinterpret_cast<OsBitmapInfo*>(block.data()), OS_DIB_RGB_COLORS, &bits)
-                          : nullptr;
+    OsHBITMAP bitmap =
+        dc ? OsCreateDIBSection(dc, reinterpret_cast<OsBitmapInfo*>(block.data()), OS_DIB_RGB_COLORS, &bits) : nullptr;
     if (!bitmap) {
         if (dc) OsDeleteDC(dc);
         throw EOutOfResources(Format(u"%s cannot be made", {u"Bitmap"}));

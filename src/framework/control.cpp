@@ -25,7 +25,8 @@ int32_t MulDiv(int32_t v, int32_t m, int32_t d) {
 TControl* GetCaptureControl() {
     if (g_captureControl) {
         // The capture may have been taken away by the window system.
-        TWinControl* w = g_captureControl->IsWindowed() ? static_cast<TWinControl*>(g_captureControl) : g_captureControl->Parent();
+        TWinControl* w =
+            g_captureControl->IsWindowed() ? static_cast<TWinControl*>(g_captureControl) : g_captureControl->Parent();
         if (!w || !w->HandleAllocated() || OsGetCapture() != w->Handle()) g_captureControl = nullptr;
     }
     return g_captureControl;

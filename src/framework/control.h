@@ -40,7 +40,7 @@ enum TControlStyleFlag : uint32_t {
     csReplicatable = 0x400,
     csNoStdEvents = 0x800,
     csParentBackground = 0x10000,
-    csTouch = 0x100000,           // takes raw touch input itself
+    csTouch = 0x100000,            // takes raw touch input itself
     csQuickTransparent = 0x200000, // transparent to the toolkit's paint list
 };
 // Control state (a set).
@@ -57,9 +57,8 @@ enum TControlStateFlag : uint32_t {
 
 // Cursor numbers of the screen's cursor table (Screen.Cursors).
 using TCursor = int32_t;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
-                  crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crNo = -18, crSizeAll = -22,
-                  crHandPoint = -21;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crNo = -18, crSizeAll = -22, crHandPoint = -21;
 
 // Size limits of a control; 0 means no limit.
 struct TSizeConstraints {

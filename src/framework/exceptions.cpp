@@ -2,7 +2,6 @@
 
 #include "platform/utf.h"
 
-
 std::u16string Format(const std::u16string& Pattern, std::initializer_list<std::u16string> Args) {
     std::u16string out;
     auto next = Args.begin();
@@ -27,4 +26,3 @@ std::u16string Format(const std::u16string& Pattern, std::initializer_list<std::
 Exception::Exception(std::u16string Message) : message_(std::move(Message)), utf8_(os::ToUtf8(message_)) {}
 
 void OutOfMemoryError() { throw EOutOfMemory(u"Out of memory"); }
-

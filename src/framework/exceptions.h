@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-
 // Replaces each "%s" by the next argument and "%%" by "%"; a "%s" without
 // an argument left stays as written.
 std::u16string Format(const std::u16string& Pattern, std::initializer_list<std::u16string> Args);
@@ -26,10 +25,10 @@ private:
     std::string utf8_;
 };
 
-#define VCL_EXCEPTION(Name, Base)                                   \
-    class Name : public Base {                                      \
-    public:                                                         \
-        explicit Name(std::u16string Message) : Base(std::move(Message)) {} \
+#define VCL_EXCEPTION(Name, Base)                                                                                      \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        explicit Name(std::u16string Message) : Base(std::move(Message)) {}                                            \
     };
 
 VCL_EXCEPTION(EConvertError, Exception)
@@ -52,4 +51,3 @@ VCL_EXCEPTION(EMenuError, Exception)
 
 // The platform's out-of-memory error.
 [[noreturn]] void OutOfMemoryError();
-

@@ -32,7 +32,8 @@ public:
 
     void Assign(const TPersistent* Source) override;
     bool operator==(const TFont& o) const {
-        return name_ == o.name_ && height_ == o.height_ && color_ == o.color_ && style_ == o.style_ && charset_ == o.charset_;
+        return name_ == o.name_ && height_ == o.height_ && color_ == o.color_ && style_ == o.style_ &&
+               charset_ == o.charset_;
     }
 
 private:

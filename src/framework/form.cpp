@@ -226,7 +226,8 @@ void TCustomForm::Close() {
         return;
     }
     if (!CloseQuery()) return;
-    TCloseAction action = (Application && Application->MainForm() == this) ? TCloseAction::caFree : TCloseAction::caHide;
+    TCloseAction action =
+        (Application && Application->MainForm() == this) ? TCloseAction::caFree : TCloseAction::caHide;
     DoClose(action);
     switch (action) {
     case TCloseAction::caNone: break;
@@ -304,9 +305,7 @@ void TCustomForm::WndProc(TMessage& m) {
         }
         delete this; // nothing of this object is touched after the return
         return;
-    case OS_WM_CLOSE:
-        Close();
-        return;
+    case OS_WM_CLOSE: Close(); return;
     case OS_WM_ACTIVATE: {
         bool on = (m.WParam & 0xFFFF) != OS_WA_INACTIVE;
         active_ = on;
@@ -343,7 +342,8 @@ void TCustomForm::WndProc(TMessage& m) {
     }
     case OS_WM_SETFOCUS:
         // The form itself got the focus: pass it to the active control.
-        if (activeControl_ && activeControl_ != this && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
+        if (activeControl_ && activeControl_ != this && activeControl_->CanFocus() &&
+            activeControl_->HandleAllocated()) {
             OsSetFocus(activeControl_->Handle());
             return;
         }

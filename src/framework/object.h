@@ -4,7 +4,6 @@
 // Threads: objects are used by the thread that made them (the UI thread).
 #pragma once
 
-
 class TObject {
 public:
     virtual ~TObject() = default;
@@ -20,4 +19,3 @@ public:
 protected:
     virtual void AssignTo(TPersistent* Dest) const;
 };
-

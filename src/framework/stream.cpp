@@ -6,7 +6,6 @@
 #include "framework/exceptions.h"
 #include "platform/utf.h"
 
-
 int64_t TStream::Size() {
     int64_t here = Seek(0, TSeekOrigin::soCurrent);
     int64_t end = Seek(0, TSeekOrigin::soEnd);
@@ -128,4 +127,3 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     if (std::fseek(file_, long(Offset), how) != 0) return -1;
     return int64_t(std::ftell(file_));
 }
-

@@ -11,7 +11,6 @@
 
 #include "framework/object.h"
 
-
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream : public TObject {
@@ -79,4 +78,3 @@ public:
 private:
     std::FILE* file_ = nullptr;
 };
-

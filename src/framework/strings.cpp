@@ -226,7 +226,8 @@ int32_t TStringList::IndexOf(const std::u16string& S) const {
 
 void TStringList::Sort() {
     Changing();
-    std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return Compare(a.text, b.text) < 0; });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [&](const Item& a, const Item& b) { return Compare(a.text, b.text) < 0; });
     Changed();
 }
 

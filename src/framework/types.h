@@ -3,7 +3,6 @@
 
 #include <stdint.h>
 
-
 // The platform's colour type: 0x00BBGGRR, red in the low byte.
 using TColor = int32_t;
 
@@ -37,4 +36,3 @@ inline bool IntersectRect(TRect& R, const TRect& A, const TRect& B) {
     }
     return true;
 }
-

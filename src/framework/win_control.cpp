@@ -27,7 +27,9 @@ const char16_t* ClassName() {
     return name.c_str();
 }
 
-TRect Shrink(TRect r, const TMargins& m) { return TRect{r.Left + m.Left, r.Top + m.Top, r.Right - m.Right, r.Bottom - m.Bottom}; }
+TRect Shrink(TRect r, const TMargins& m) {
+    return TRect{r.Left + m.Left, r.Top + m.Top, r.Right - m.Right, r.Bottom - m.Bottom};
+}
 
 } // namespace
 
@@ -80,8 +82,10 @@ OsLRESULT VELTO_CALL TWinControl::MainWndProc(OsHWND Window, uint32_t Msg, OsWPA
     try {
         self->WndProc(m);
     } catch (const std::exception& e) {
-        if (Application) Application->HandleException(self, &e);
-        else throw;
+        if (Application)
+            Application->HandleException(self, &e);
+        else
+            throw;
     }
     if (Msg == OS_WM_NCDESTROY) {
         // The window is gone; the object stays and may make a new one.
@@ -293,8 +297,8 @@ void TWinControl::SetChildOrder(TControl* Control, int32_t Index) {
     if (Control->IsWindowed()) {
         auto* w = static_cast<TWinControl*>(Control);
         if (w->handle_)
-            OsSetWindowPos(w->handle_, Index == int32_t(controls_.size()) - 1 ? OS_HWND_TOP : OS_HWND_BOTTOM, 0, 0, 0, 0,
-                           OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOACTIVATE);
+            OsSetWindowPos(w->handle_, Index == int32_t(controls_.size()) - 1 ? OS_HWND_TOP : OS_HWND_BOTTOM, 0, 0, 0,
+                           0, OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOACTIVATE);
     }
     ChildOrderChanged(Control);
     Control->Invalidate();
@@ -707,9 +711,7 @@ void TWinControl::WndProc(TMessage& m) {
         if (!target) {
             TPoint p{LoWordS(m.LParam), HiWordS(m.LParam)};
             target = ControlAtPos(p, false, false);
-            if (target) {
-                m.LParam = PointToLParam(p.X - target->Left(), p.Y - target->Top());
-            }
+            if (target) { m.LParam = PointToLParam(p.X - target->Left(), p.Y - target->Top()); }
         } else {
             TPoint p{LoWordS(m.LParam), HiWordS(m.LParam)};
             m.LParam = PointToLParam(p.X - target->Left(), p.Y - target->Top());
@@ -758,7 +760,8 @@ void TWinControl::WndProc(TMessage& m) {
         bool nav = key == OS_VK_TAB || key == OS_VK_LEFT || key == OS_VK_RIGHT || key == OS_VK_UP ||
                    key == OS_VK_DOWN || key == OS_VK_RETURN || key == OS_VK_ESCAPE;
         if (nav && Perform(CM_WANTSPECIALKEY, key) == 0) {
-            if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, key, m.LParam)) m.Result = 1;
+            if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, key, m.LParam))
+                m.Result = 1;
         }
         return;
     }
@@ -874,15 +877,9 @@ void TWinControl::WndProc(TMessage& m) {
             SetCaptureControl(nullptr);
         CallDefault(m);
         return;
-    case OS_WM_SETTEXT:
-        CallDefault(m);
-        return;
-    case OS_WM_NCDESTROY:
-        CallDefault(m);
-        return;
-    case CM_VISIBLECHANGED:
-        UpdateShowing();
-        return;
+    case OS_WM_SETTEXT: CallDefault(m); return;
+    case OS_WM_NCDESTROY: CallDefault(m); return;
+    case CM_VISIBLECHANGED: UpdateShowing(); return;
     case CM_ENABLEDCHANGED:
         if (handle_) OsEnableWindow(handle_, Enabled());
         Invalidate();

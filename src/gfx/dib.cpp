@@ -130,8 +130,7 @@ void TDIB::SetSize(int32_t W, int32_t H, int32_t Bits) {
     TPixelFormat fmt = format_;
     if (Bits == 16 && fmt.RedWidth == 8 && fmt.GreenWidth == 8 && fmt.BlueWidth == 8)
         fmt = TPixelFormat::FromWidths(5, 5, 5);
-    if (!external_ && W == width_ && H == height_ && Bits == bitCount_ && fmt.SameMasks(image_->Format) &&
-        !GetEmpty())
+    if (!external_ && W == width_ && H == height_ && Bits == bitCount_ && fmt.SameMasks(image_->Format) && !GetEmpty())
         return;
     if (W <= 0 || H <= 0) {
         Clear();
@@ -144,21 +143,30 @@ void TDIB::SetSize(int32_t W, int32_t H, int32_t Bits) {
 }
 
 void TDIB::SetWidth(int32_t Value) {
-    if (Value <= 0) Clear();
-    else if (GetEmpty()) SetSize(Value, std::max(height_, 1), 8);
-    else SetSize(Value, height_, bitCount_);
+    if (Value <= 0)
+        Clear();
+    else if (GetEmpty())
+        SetSize(Value, std::max(height_, 1), 8);
+    else
+        SetSize(Value, height_, bitCount_);
 }
 
 void TDIB::SetHeight(int32_t Value) {
-    if (Value <= 0) Clear();
-    else if (GetEmpty()) SetSize(std::max(width_, 1), Value, 8);
-    else SetSize(width_, Value, bitCount_);
+    if (Value <= 0)
+        Clear();
+    else if (GetEmpty())
+        SetSize(std::max(width_, 1), Value, 8);
+    else
+        SetSize(width_, Value, bitCount_);
 }
 
 void TDIB::SetBitCount(int32_t Value) {
-    if (Value <= 0) Clear();
-    else if (GetEmpty()) SetSize(std::max(width_, 1), std::max(height_, 1), Value);
-    else if (Value != bitCount_) ConvertBitCount(Value);
+    if (Value <= 0)
+        Clear();
+    else if (GetEmpty())
+        SetSize(std::max(width_, 1), std::max(height_, 1), Value);
+    else if (Value != bitCount_)
+        ConvertBitCount(Value);
 }
 
 void TDIB::Clear() {

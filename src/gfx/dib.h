@@ -21,8 +21,8 @@
 
 #include "framework/graphic.h"
 #include "framework/types.h"
-#include "platform/gdi.h"
 #include "gfx/pixel_ops.h"
+#include "platform/gdi.h"
 
 class TCanvas;
 class TStream;
@@ -249,8 +249,8 @@ public:
     void AlphaCompose(TDIB& Dest, int32_t X, int32_t Y, int32_t Alpha, const TRect& SrcRect);
     // Op: gfx::kComposeOver .. kComposePlus (raised by 6 for this surface
     // when it is not Premultiplied).
-    void AlphaCompose3(TDIB& Src2, int32_t X2, int32_t Y2, int32_t Alpha2, int32_t Alpha1, int Op,
-                       const TRect& SrcRect, TDIB& Dest, int32_t DX, int32_t DY);
+    void AlphaCompose3(TDIB& Src2, int32_t X2, int32_t Y2, int32_t Alpha2, int32_t Alpha1, int Op, const TRect& SrcRect,
+                       TDIB& Dest, int32_t DX, int32_t DY);
     // The surface as the pixel operations see it (no copy is made unique).
     gfx::PixelSurface PixelView() const;
 

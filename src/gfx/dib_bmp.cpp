@@ -17,7 +17,9 @@ namespace {
 [[noreturn]] void Invalid() { throw EInvalidGraphic(u"DIB is invalid"); }
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // A channel of a 32-bit bit-field pixel brought to 8 bits (top bits of
 // wider channels, replicated bits of narrower ones).
@@ -231,5 +233,6 @@ void TDIB::LoadFromClipboardFormat(uint32_t Format, OsHGLOBAL Data, OsHPALETTE P
 }
 
 void TDIB::DefineProperties(TFiler& Filer) {
-    Filer.DefineBinaryProperty(u"DIB", [this](TStream& Stream) { LoadFromStream(Stream); }, nullptr, false);
+    Filer.DefineBinaryProperty(
+        u"DIB", [this](TStream& Stream) { LoadFromStream(Stream); }, nullptr, false);
 }

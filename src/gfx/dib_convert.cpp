@@ -5,8 +5,8 @@
 #include "framework/bitmap.h"
 #include "framework/canvas.h"
 #include "framework/clipboard.h"
-#include "framework/picture.h"
 #include "framework/exceptions.h"
+#include "framework/picture.h"
 #include "gfx/dib.h"
 
 namespace {
@@ -57,7 +57,15 @@ void PutRGB(uint8_t* row, int32_t x, int bits, const TPixelFormat& f, uint32_t r
 
 // The fixed colour table for conversion to a palette format.
 void FixedTable(int bits, OsRGBQuad* table) {
-    int rw = bits == 1 ? 0 : bits == 4 ? 1 : 3, gw = bits == 1 ? 0 : bits == 4 ? 2 : 3, bw = bits == 1 ? 0 : bits == 4 ? 1 : 2;
+    int rw = bits == 1   ? 0
+             : bits == 4 ? 1
+                         : 3,
+        gw = bits == 1   ? 0
+             : bits == 4 ? 2
+                         : 3,
+        bw = bits == 1   ? 0
+             : bits == 4 ? 1
+                         : 2;
     int count = 1 << bits;
     for (int i = 0; i < count; ++i) {
         if (bits == 1) {
@@ -65,7 +73,9 @@ void FixedTable(int bits, OsRGBQuad* table) {
             table[i] = OsRGBQuad{v, v, v, 0};
             continue;
         }
-        auto field = [&](int shift, int width) { return uint8_t(((i >> shift) & ((1 << width) - 1)) * 255 / ((1 << width) - 1)); };
+        auto field = [&](int shift, int width) {
+            return uint8_t(((i >> shift) & ((1 << width) - 1)) * 255 / ((1 << width) - 1));
+        };
         table[i] = OsRGBQuad{field(0, bw), field(bw, gw), field(bw + gw, rw), 0};
     }
 }
@@ -128,8 +138,10 @@ void TDIB::Assign(const TPersistent* Source) {
         return;
     }
     if (auto* picture = dynamic_cast<const TPicture*>(Source)) {
-        if (picture->Graphic()) Assign(picture->Graphic());
-        else Clear();
+        if (picture->Graphic())
+            Assign(picture->Graphic());
+        else
+            Clear();
         return;
     }
     if (auto* clipboard = dynamic_cast<const TClipboard*>(Source)) {

@@ -111,16 +111,15 @@ void TDIB::FillRectAA(const TFloatRect& Rect, uint32_t Value, int CurveIndex, in
     gfx::FillRectAA(PixelView(), Rect, Value, CurveIndex, Opacity);
 }
 
-void TDIB::FillGradientV(const TRect& Rect, uint32_t TopValue, uint32_t Flags, int32_t Opacity,
-                         uint32_t BottomValue) {
+void TDIB::FillGradientV(const TRect& Rect, uint32_t TopValue, uint32_t Flags, int32_t Opacity, uint32_t BottomValue) {
     MakeUnique(true);
     gfx::PixelSurface v = PixelView();
     gfx::FillGradientV(v, R(Rect), TopValue, Flags, Opacity, BottomValue);
     if (v.Origin) DitherX = v.DitherX, DitherY = v.DitherY;
 }
 
-void TDIB::FillRoundRect(const TRect& Rect, int32_t Radius, uint32_t Value, int32_t Opacity, bool RoundTL,
-                         bool RoundTR, bool RoundBL, bool RoundBR) {
+void TDIB::FillRoundRect(const TRect& Rect, int32_t Radius, uint32_t Value, int32_t Opacity, bool RoundTL, bool RoundTR,
+                         bool RoundBL, bool RoundBR) {
     MakeUnique(true);
     gfx::PixelSurface v = PixelView();
     gfx::FillRoundRect(v, R(Rect), Radius, Value, Opacity, RoundTL, RoundTR, RoundBL, RoundBR);
@@ -130,8 +129,7 @@ void TDIB::FillRoundRectGradientV(const TRect& Rect, int32_t Radius, uint32_t To
                                   int32_t Opacity, bool RoundTL, bool RoundTR, bool RoundBL, bool RoundBR) {
     MakeUnique(true);
     gfx::PixelSurface v = PixelView();
-    gfx::FillRoundRectGradientV(v, R(Rect), Radius, TopValue, BottomValue, Opacity, RoundTL, RoundTR, RoundBL,
-                                RoundBR);
+    gfx::FillRoundRectGradientV(v, R(Rect), Radius, TopValue, BottomValue, Opacity, RoundTL, RoundTR, RoundBL, RoundBR);
     if (v.Origin) DitherX = v.DitherX, DitherY = v.DitherY;
 }
 
@@ -229,6 +227,5 @@ void TDIB::AlphaCompose3(TDIB& Src2, int32_t X2, int32_t Y2, int32_t Alpha2, int
     if (IsCompressed()) MakeUnique(true);
     if (Src2.IsCompressed()) Src2.MakeUnique(true);
     Dest.MakeUnique(true);
-    gfx::AlphaCompose3(PixelView(), Src2.PixelView(), X2, Y2, Alpha2, Alpha1, Op, R(SrcRect), Dest.PixelView(), DX,
-                       DY);
+    gfx::AlphaCompose3(PixelView(), Src2.PixelView(), X2, Y2, Alpha2, Alpha1, Op, R(SrcRect), Dest.PixelView(), DX, DY);
 }

@@ -99,8 +99,7 @@ void TDIB::LoadFromPNG(TStream& Stream) {
     TPngImage png;
     std::string error;
     SurfaceTarget target(image_->MemoryOnly);
-    if (!DecodePng(data, size, png, error, &target) || !target.image)
-        throw EInvalidGraphic(os::ToUtf16(error));
+    if (!DecodePng(data, size, png, error, &target) || !target.image) throw EInvalidGraphic(os::ToUtf16(error));
     TDIBSharedImage* image = target.image.release();
     // Colour type 6 arrives with straight alpha: premultiply it.
     if (png.Channels == 4) gfx::Kernels().Premultiply32(image->PixelData, image->Stride, png.Width, png.Height);

@@ -90,9 +90,7 @@ uint32_t TPixelFormat::ToRGB(uint32_t Packed) const {
 }
 
 uint32_t TPixelFormat::FromRGB(uint32_t RGB) const {
-    auto field = [&](uint32_t v, uint32_t mask, int shift) {
-        return (shift >= 0 ? v << shift : v >> -shift) & mask;
-    };
+    auto field = [&](uint32_t v, uint32_t mask, int shift) { return (shift >= 0 ? v << shift : v >> -shift) & mask; };
     return field((RGB >> 16) & 0xFF, RedMask, RedShift) | field((RGB >> 8) & 0xFF, GreenMask, GreenShift) |
            field(RGB & 0xFF, BlueMask, BlueShift);
 }
@@ -133,7 +131,7 @@ void TDIBSharedImage::NewImage(int W, int H, bool Compress, bool Memory, const O
     h->biSize = 40;
     h->biPlanes = 1;
     h->biBitCount = uint16_t(Bits);
-    h->biCompression = Bits == 16 ? OS_BI_BITFIELDS
+    h->biCompression = Bits == 16              ? OS_BI_BITFIELDS
                        : Compress && Bits == 4 ? OS_BI_RLE4
                        : Compress && Bits == 8 ? OS_BI_RLE8
                                                : OS_BI_RGB;
@@ -143,8 +141,10 @@ void TDIBSharedImage::NewImage(int W, int H, bool Compress, bool Memory, const O
         std::memcpy(Header + 40, masks, 12);
         ColorTablePos = 52;
     }
-    if (Colors) std::memcpy(ColorTable, Colors, sizeof ColorTable);
-    else std::memset(ColorTable, 0, sizeof ColorTable);
+    if (Colors)
+        std::memcpy(ColorTable, Colors, sizeof ColorTable);
+    else
+        std::memset(ColorTable, 0, sizeof ColorTable);
     std::memcpy(Header + ColorTablePos, ColorTable, size_t(4 * ColorCount));
     Compressed = h->biCompression == OS_BI_RLE4 || h->biCompression == OS_BI_RLE8;
     MemoryOnly = Memory || Compressed;

@@ -27,8 +27,8 @@ int32_t RoundSize(double v) { return std::max(1, int32_t(std::nearbyint(v))); }
 // Resamples srcRect of src (whole rows of channels bytes per pixel) into
 // dstRect of dst. Edge 1 or 2 frames the source rectangle by a 3-pixel
 // constant (0) or replicated border first.
-void Resample(const TDIB& src, const TRect& srcRect, TDIB& dst, const TRect& dstRect, int channels,
-              int interpolation, int edge, double fx, double fy) {
+void Resample(const TDIB& src, const TRect& srcRect, TDIB& dst, const TRect& dstRect, int channels, int interpolation,
+              int edge, double fx, double fy) {
     ResizeFn resize = channels == 4   ? Signal.ippiResizeSqrPixel_8u_C4R
                       : channels == 3 ? Signal.ippiResizeSqrPixel_8u_C3R
                                       : Signal.ippiResizeSqrPixel_8u_C1R;
@@ -56,19 +56,19 @@ void Resample(const TDIB& src, const TRect& srcRect, TDIB& dst, const TRect& dst
             static const Ipp8u zero[4] = {0, 0, 0, 0};
             if (channels == 4 && Signal.ippiCopyConstBorder_8u_C4R)
                 status = Signal.ippiCopyConstBorder_8u_C4R(base, step, size, framed.data(), framedStep, framedSize,
-                                                          kBorder, kBorder, zero);
+                                                           kBorder, kBorder, zero);
             else if (channels == 3 && Signal.ippiCopyConstBorder_8u_C3R)
                 status = Signal.ippiCopyConstBorder_8u_C3R(base, step, size, framed.data(), framedStep, framedSize,
-                                                          kBorder, kBorder, zero);
+                                                           kBorder, kBorder, zero);
             else
                 Missing(u"ippiCopyConstBorder_8u");
         } else {
             if (channels == 4 && Signal.ippiCopyReplicateBorder_8u_C4R)
-                status = Signal.ippiCopyReplicateBorder_8u_C4R(base, step, size, framed.data(), framedStep,
-                                                              framedSize, kBorder, kBorder);
+                status = Signal.ippiCopyReplicateBorder_8u_C4R(base, step, size, framed.data(), framedStep, framedSize,
+                                                               kBorder, kBorder);
             else if (channels == 3 && Signal.ippiCopyReplicateBorder_8u_C3R)
-                status = Signal.ippiCopyReplicateBorder_8u_C3R(base, step, size, framed.data(), framedStep,
-                                                              framedSize, kBorder, kBorder);
+                status = Signal.ippiCopyReplicateBorder_8u_C3R(base, step, size, framed.data(), framedStep, framedSize,
+                                                               kBorder, kBorder);
             else
                 Missing(u"ippiCopyReplicateBorder_8u");
         }

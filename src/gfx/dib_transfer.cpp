@@ -31,7 +31,8 @@ struct RowInfo {
 };
 
 void CopyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int rowBytes, int rows) {
-    for (int y = 0; y < rows; ++y) std::memmove(dst + intptr_t(y) * dstStride, src + intptr_t(y) * srcStride, size_t(rowBytes));
+    for (int y = 0; y < rows; ++y)
+        std::memmove(dst + intptr_t(y) * dstStride, src + intptr_t(y) * srcStride, size_t(rowBytes));
 }
 
 } // namespace
@@ -104,9 +105,12 @@ void TDIB::CopyTo(TDIB& Dest, int32_t X, int32_t Y, const TRect& SrcRect) {
     uint8_t* d = Dest.PixelData() + intptr_t(Y) * Dest.stride_ + intptr_t(X) * Dest.bytesPerPixel_;
     IppiSize roi{w, h};
     if (sb == db) {
-        if (sb == 32 && Signal.ippiCopy_8u_C4R) Signal.ippiCopy_8u_C4R(s, stride_, d, Dest.stride_, roi);
-        else if (sb == 24 && Signal.ippiCopy_8u_C3R) Signal.ippiCopy_8u_C3R(s, stride_, d, Dest.stride_, roi);
-        else CopyRows(s, stride_, d, Dest.stride_, w * bytesPerPixel_, h);
+        if (sb == 32 && Signal.ippiCopy_8u_C4R)
+            Signal.ippiCopy_8u_C4R(s, stride_, d, Dest.stride_, roi);
+        else if (sb == 24 && Signal.ippiCopy_8u_C3R)
+            Signal.ippiCopy_8u_C3R(s, stride_, d, Dest.stride_, roi);
+        else
+            CopyRows(s, stride_, d, Dest.stride_, w * bytesPerPixel_, h);
     } else if (sb == 24 && db == 32) {
         for (int y = 0; y < h; ++y) {
             const uint8_t* sp = s + intptr_t(y) * stride_;
@@ -183,8 +187,8 @@ void TDIB::AlphaBlendToDC(OsHDC DC, int32_t X, int32_t Y, int32_t Alpha, const T
         // Other memory or caller storage is blended from a 32-bit copy of
         // the rectangle (colours with alpha 255 unless the source has it).
         copy = std::make_unique<TDIB>(cut.Width(), cut.Height(), 32, true);
-        CopyTo(*copy, 0, 0, TRect{cut.Left - originX_, cut.Top - originY_, cut.Right - originX_,
-                                                 cut.Bottom - originY_});
+        CopyTo(*copy, 0, 0,
+               TRect{cut.Left - originX_, cut.Top - originY_, cut.Right - originX_, cut.Bottom - originY_});
         source = OsCreateDCOverPixels(copy->ScanLine(0), copy->Width(), copy->Height(), copy->Stride());
         temporary = true;
         cut = TRect{0, 0, cut.Width(), cut.Height()};

@@ -79,8 +79,8 @@ void SetGradient(TDIB& dib, int index, uint32_t from, uint32_t to, int flags, fl
     if (TDIBVectorLink* link = LinkOf(dib)) link->Bridge().SetGradient(link->Target(), index, from, to, flags, shape);
 }
 
-void SetGradient2(TDIB& dib, int index, uint32_t from, uint32_t middle, uint32_t to, int split, int flags,
-                  float shape1, float shape2) {
+void SetGradient2(TDIB& dib, int index, uint32_t from, uint32_t middle, uint32_t to, int split, int flags, float shape1,
+                  float shape2) {
     if (TDIBVectorLink* link = LinkOf(dib))
         link->Bridge().SetGradient2(link->Target(), index, from, middle, to, split, flags, shape1, shape2);
 }
@@ -90,8 +90,7 @@ void SetBrightnessGradient(TDIB& dib, int index, uint32_t colour, int flags, flo
         link->Bridge().SetBrightnessGradient(link->Target(), index, colour, flags, shape, high, low);
 }
 
-void SetBrightnessGradientFrom(TDIB& dib, int index, uint32_t colour, int start, float shape, int high,
-                               int low) {
+void SetBrightnessGradientFrom(TDIB& dib, int index, uint32_t colour, int start, float shape, int high, int low) {
     if (TDIBVectorLink* link = LinkOf(dib))
         link->Bridge().SetBrightnessGradientFrom(link->Target(), index, colour, start, shape, high, low);
 }

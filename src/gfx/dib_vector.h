@@ -16,7 +16,5 @@ TVectorRenderer* Renderer(TDIB& Dib);
 void SetGradient(TDIB& Dib, int TableIndex, uint32_t From, uint32_t To, int Flags, float Shape);
 void SetGradient2(TDIB& Dib, int TableIndex, uint32_t From, uint32_t Middle, uint32_t To, int Split, int Flags,
                   float Shape1, float Shape2);
-void SetBrightnessGradient(TDIB& Dib, int TableIndex, uint32_t Colour, int Flags, float Shape, int High,
-                           int Low);
-void SetBrightnessGradientFrom(TDIB& Dib, int TableIndex, uint32_t Colour, int Start, float Shape, int High,
-                               int Low);
+void SetBrightnessGradient(TDIB& Dib, int TableIndex, uint32_t Colour, int Flags, float Shape, int High, int Low);
+void SetBrightnessGradientFrom(TDIB& Dib, int TableIndex, uint32_t Colour, int Start, float Shape, int High, int Low);

@@ -50,8 +50,10 @@ void TDIBmp::DrawTo(TDIB& Dest, int32_t X, int32_t Y, const TRect& SrcRect) {
 
 void TDIBmp::DrawToDCOffset(OsHDC DC, int32_t X, int32_t Y, const TRect& Rect) {
     TRect src = Bounds(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
-    if (DrawMode == dmAlphaBlend && BitCount() == 32) AlphaBlendToDC(DC, X, Y, 255, src);
-    else DrawToDC(DC, X, Y, src);
+    if (DrawMode == dmAlphaBlend && BitCount() == 32)
+        AlphaBlendToDC(DC, X, Y, 255, src);
+    else
+        DrawToDC(DC, X, Y, src);
 }
 
 void TDIBmp::Assign(const TPersistent* Source) {

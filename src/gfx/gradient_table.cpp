@@ -38,8 +38,8 @@ double Shaped(double u, int i, int n, double step, int flags, double shape) {
 
 } // namespace
 
-void WriteGradientRamp(TGradientEntry* dst, int n, bool fullTable, const int from[4], const int to[4],
-                       int flags, float shape) {
+void WriteGradientRamp(TGradientEntry* dst, int n, bool fullTable, const int from[4], const int to[4], int flags,
+                       float shape) {
     if (!dst || n <= 0) return;
     // One entry has no step: it is the start colour (1/(n - 1) would divide by zero).
     const double step = fullTable ? 1.0 / 255.0 : (n > 1 ? 1.0 / (n - 1) : 0.0);
@@ -60,8 +60,8 @@ void BuildGradient(TGradientEntry* table, uint32_t from, uint32_t to, int flags,
     WriteGradientRamp(table, kEntries, true, f, t, flags, shape);
 }
 
-void BuildGradient2(TGradientEntry* table, uint32_t from, uint32_t middle, uint32_t to, int split,
-                    int flags, float shape1, float shape2) {
+void BuildGradient2(TGradientEntry* table, uint32_t from, uint32_t middle, uint32_t to, int split, int flags,
+                    float shape1, float shape2) {
     if (!table) return;
     // A split outside the table would write past it.
     split = std::clamp(split, 0, kEntries);
@@ -84,15 +84,13 @@ void BrightnessEnds(uint32_t colour, int high, int low, int from[4], int to[4]) 
 }
 } // namespace
 
-void BuildBrightnessGradient(TGradientEntry* table, uint32_t colour, int flags, float shape, int high,
-                             int low) {
+void BuildBrightnessGradient(TGradientEntry* table, uint32_t colour, int flags, float shape, int high, int low) {
     int f[4], t[4];
     BrightnessEnds(colour, high, low, f, t);
     WriteGradientRamp(table, kEntries, true, f, t, flags, shape);
 }
 
-void BuildBrightnessGradientFrom(TGradientEntry* table, uint32_t colour, int start, float shape, int high,
-                                 int low) {
+void BuildBrightnessGradientFrom(TGradientEntry* table, uint32_t colour, int start, float shape, int high, int low) {
     if (!table) return;
     start = std::clamp(start, 0, kEntries - 1);
     int f[4], t[4];

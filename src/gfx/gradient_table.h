@@ -19,17 +19,15 @@ enum : int {
 // Writes n entries from From to To (channel values, may lie outside 0..255:
 // the result saturates to 16 bits). A part of one entry is constant From;
 // n <= 0 writes nothing. fullTable selects step 1/255 instead of 1/(n - 1).
-void WriteGradientRamp(TGradientEntry* dst, int n, bool fullTable, const int from[4], const int to[4],
-                       int flags, float shape);
+void WriteGradientRamp(TGradientEntry* dst, int n, bool fullTable, const int from[4], const int to[4], int flags,
+                       float shape);
 
 // The four table builders; colours are 32-bit pixel values (blue in the low
 // byte). A null table does nothing. Split and Start are clamped to the table.
 void BuildGradient(TGradientEntry* table, uint32_t from, uint32_t to, int flags, float shape);
-void BuildGradient2(TGradientEntry* table, uint32_t from, uint32_t middle, uint32_t to, int split,
-                    int flags, float shape1, float shape2);
-void BuildBrightnessGradient(TGradientEntry* table, uint32_t colour, int flags, float shape, int high,
-                             int low);
+void BuildGradient2(TGradientEntry* table, uint32_t from, uint32_t middle, uint32_t to, int split, int flags,
+                    float shape1, float shape2);
+void BuildBrightnessGradient(TGradientEntry* table, uint32_t colour, int flags, float shape, int high, int low);
 // Entries before Start repeat the entry at Start, written by the signal
 // library's 64-bit fill (a plain loop when the library is not bound).
-void BuildBrightnessGradientFrom(TGradientEntry* table, uint32_t colour, int start, float shape, int high,
-                                 int low);
+void BuildBrightnessGradientFrom(TGradientEntry* table, uint32_t colour, int start, float shape, int high, int low);

@@ -23,8 +23,7 @@ void MakePixelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int wei
     p.UniformPixelBytes = bytesPerPixel == 4 ? 4 : 0;
 }
 
-void MakeChannelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int channel,
-                        int weight) {
+void MakeChannelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int channel, int weight) {
     MakePixelPattern(p, value, bytesPerPixel, weight);
     for (int i = 0; i < kPatternBytes; ++i)
         if (i % bytesPerPixel != channel) p.Weight[i] = 0;
@@ -38,8 +37,7 @@ void MakeQuadPattern(BytePattern& p, const uint32_t quad[4], int bytesPerPixel, 
     }
     // 4 pixels of 3 bytes repeat every 12 bytes, inside 48.
     p.Period = bytesPerPixel == 4 ? 16 : 48;
-    p.UniformPixelBytes =
-        bytesPerPixel == 4 && quad[0] == quad[1] && quad[0] == quad[2] && quad[0] == quad[3] ? 4 : 0;
+    p.UniformPixelBytes = bytesPerPixel == 4 && quad[0] == quad[1] && quad[0] == quad[2] && quad[0] == quad[3] ? 4 : 0;
 }
 
 namespace {
@@ -100,12 +98,10 @@ void SubBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern
     }
 }
 
-void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep,
-                   const BytePattern& p) {
+void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep, const BytePattern& p) {
     for (int y = 0; y < rows; ++y) {
         uint8_t* r = Row(dst, stride, y);
-        for (int i = 0; i < n; ++i)
-            r[i] = uint8_t(std::min(255, ((r[i] * keep) >> 8) + p.Value[i % kPatternBytes]));
+        for (int i = 0; i < n; ++i) r[i] = uint8_t(std::min(255, ((r[i] * keep) >> 8) + p.Value[i % kPatternBytes]));
     }
 }
 
@@ -140,21 +136,18 @@ void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w,
     }
 }
 
-void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows,
-                   int a) {
+void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a) {
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = Row(dst, ds, y);
         const uint8_t* s = Row(src, ss, y);
-        for (int x = 0; x < w; ++x)
-            Store32(d + 4 * x, OverPixel(Load32(d + 4 * x), ScalePixel(Load32(s + 4 * x), a)));
+        for (int x = 0; x < w; ++x) Store32(d + 4 * x, OverPixel(Load32(d + 4 * x), ScalePixel(Load32(s + 4 * x), a)));
     }
 }
 
 // Floor division by 256 of a possibly negative product: an arithmetic shift.
 int FloorDiv256(int64_t v) { return int(v >> 8); }
 
-void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows,
-                 int weight) {
+void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int weight) {
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = Row(dst, ds, y);
         const uint8_t* s = Row(src, ss, y);
@@ -187,8 +180,8 @@ void Unpremultiply32(uint8_t* dst, ptrdiff_t stride, int w, int rows) {
     }
 }
 
-void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs,
-              int n, int rows, int wA, int wB) {
+void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs, int n,
+              int rows, int wA, int wB) {
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = Row(dst, ds, y);
         const uint8_t* p = Row(a, as, y);
@@ -251,11 +244,9 @@ void FadeOver32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, in
 } // namespace ref
 
 constexpr PixelKernels kReference = {
-    "reference",      ref::SetBytes,      ref::LerpBytes,   ref::AddBytes,
-    ref::SubBytes,    ref::ScaleAddBytes, ref::ScaleBytes,  ref::Over32,
-    ref::OverOpacity32, ref::CrossFade32, ref::Premultiply32, ref::Unpremultiply32,
-    ref::MixBytes,    ref::MulShiftBytes, ref::SlideColumns, ref::BoxRow,
-    ref::FadeOver32,
+    "reference",     ref::SetBytes,      ref::LerpBytes,     ref::AddBytes,    ref::SubBytes,      ref::ScaleAddBytes,
+    ref::ScaleBytes, ref::Over32,        ref::OverOpacity32, ref::CrossFade32, ref::Premultiply32, ref::Unpremultiply32,
+    ref::MixBytes,   ref::MulShiftBytes, ref::SlideColumns,  ref::BoxRow,      ref::FadeOver32,
 };
 
 // ---- Fast: 16 bytes per step in 8-bit lanes widened to 16 bits.
@@ -288,8 +279,7 @@ inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 // Alpha of each pixel broadcast over its four 16-bit lanes.
 inline __m128i Alpha16(__m128i px16) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)),
-                               _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
 // Runs `op(ptr, vectorIndex)` over whole 16-byte vectors of every row and
@@ -360,22 +350,18 @@ void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePatter
         return _mm_packus_epi16(lo, hi);
     };
     auto tail = [&](uint8_t* q, int count, int phase) {
-        TailBytes(q, count, phase, [&](uint8_t b, int k) {
-            return uint8_t((p.Value[k] * p.Weight[k] + b * (256 - p.Weight[k])) >> 8);
-        });
+        TailBytes(q, count, phase,
+                  [&](uint8_t b, int k) { return uint8_t((p.Value[k] * p.Weight[k] + b * (256 - p.Weight[k])) >> 8); });
     };
     if (p.Period == 16) {
         const __m128i a = vw[0], b = vw[1], c = inv[0], d = inv[1];
         ForEachVector(
-            dst, stride, n, rows, 16, [&](uint8_t* q, int) { Store(q, lerp(Load(q), a, b, c, d)); },
-            tail);
+            dst, stride, n, rows, 16, [&](uint8_t* q, int) { Store(q, lerp(Load(q), a, b, c, d)); }, tail);
         return;
     }
     ForEachVector(
         dst, stride, n, rows, p.Period,
-        [&](uint8_t* q, int k) {
-            Store(q, lerp(Load(q), vw[2 * k], vw[2 * k + 1], inv[2 * k], inv[2 * k + 1]));
-        },
+        [&](uint8_t* q, int k) { Store(q, lerp(Load(q), vw[2 * k], vw[2 * k + 1], inv[2 * k], inv[2 * k + 1])); },
         tail);
 }
 
@@ -383,11 +369,9 @@ void AddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern
     __m128i v[6];
     for (int i = 0; i < 6; ++i) v[i] = Load(p.Value + 16 * i);
     ForEachVector(
-        dst, stride, n, rows, p.Period,
-        [&](uint8_t* q, int k) { Store(q, _mm_adds_epu8(Load(q), v[k])); },
+        dst, stride, n, rows, p.Period, [&](uint8_t* q, int k) { Store(q, _mm_adds_epu8(Load(q), v[k])); },
         [&](uint8_t* q, int count, int phase) {
-            TailBytes(q, count, phase,
-                      [&](uint8_t b, int k) { return uint8_t(std::min(255, b + p.Value[k])); });
+            TailBytes(q, count, phase, [&](uint8_t b, int k) { return uint8_t(std::min(255, b + p.Value[k])); });
         });
 }
 
@@ -395,16 +379,13 @@ void SubBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern
     __m128i v[6];
     for (int i = 0; i < 6; ++i) v[i] = Load(p.Value + 16 * i);
     ForEachVector(
-        dst, stride, n, rows, p.Period,
-        [&](uint8_t* q, int k) { Store(q, _mm_subs_epu8(Load(q), v[k])); },
+        dst, stride, n, rows, p.Period, [&](uint8_t* q, int k) { Store(q, _mm_subs_epu8(Load(q), v[k])); },
         [&](uint8_t* q, int count, int phase) {
-            TailBytes(q, count, phase,
-                      [&](uint8_t b, int k) { return uint8_t(std::max(0, b - p.Value[k])); });
+            TailBytes(q, count, phase, [&](uint8_t b, int k) { return uint8_t(std::max(0, b - p.Value[k])); });
         });
 }
 
-void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep,
-                   const BytePattern& p) {
+void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep, const BytePattern& p) {
     __m128i v[6];
     for (int i = 0; i < 6; ++i) v[i] = Load(p.Value + 16 * i);
     const __m128i k16 = _mm_set1_epi16(short(keep));
@@ -417,9 +398,8 @@ void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep,
             Store(q, _mm_adds_epu8(_mm_packus_epi16(lo, hi), v[k]));
         },
         [&](uint8_t* q, int count, int phase) {
-            TailBytes(q, count, phase, [&](uint8_t b, int k) {
-                return uint8_t(std::min(255, ((b * keep) >> 8) + p.Value[k]));
-            });
+            TailBytes(q, count, phase,
+                      [&](uint8_t b, int k) { return uint8_t(std::min(255, ((b * keep) >> 8) + p.Value[k])); });
         });
 }
 
@@ -443,9 +423,8 @@ void ScaleBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k) {
             Store(q, _mm_packus_epi16(scale16(Lo16(d)), scale16(Hi16(d))));
         },
         [&](uint8_t* q, int count, int) {
-            TailBytes(q, count, 0, [&](uint8_t b, int) {
-                return uint8_t(std::min<int64_t>(255, (int64_t(b) * k) >> 8));
-            });
+            TailBytes(q, count, 0,
+                      [&](uint8_t b, int) { return uint8_t(std::min<int64_t>(255, (int64_t(b) * k) >> 8)); });
         });
 }
 
@@ -464,9 +443,7 @@ inline bool AllOpaque(__m128i s) {
     const __m128i a = AlphaBytes();
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s, a), a)) == 0xFFFF;
 }
-inline bool AllZero(__m128i s) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) == 0xFFFF;
-}
+inline bool AllZero(__m128i s) { return _mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) == 0xFFFF; }
 
 void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows) {
     const int whole = w & ~3;
@@ -484,13 +461,11 @@ void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w,
             __m128i dv = Load(d + 4 * x);
             Store(d + 4 * x, _mm_packus_epi16(Over16(Lo16(sv), Lo16(dv)), Over16(Hi16(sv), Hi16(dv))));
         }
-        for (int x = whole; x < w; ++x)
-            Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), Load32(s + 4 * x)));
+        for (int x = whole; x < w; ++x) Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), Load32(s + 4 * x)));
     }
 }
 
-void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows,
-                   int a) {
+void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a) {
     const int whole = w & ~3;
     const __m128i a16 = _mm_set1_epi16(short(a));
     for (int y = 0; y < rows; ++y) {
@@ -509,8 +484,7 @@ void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss,
     }
 }
 
-void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows,
-                 int weight) {
+void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int weight) {
     // Beyond 256 the result extrapolates and needs the clamped reference.
     if (weight > 256) return ref::CrossFade32(dst, ds, src, ss, w, rows, weight);
     // d + floor((s - d) w / 256) = (d (256 - w) + s w) >> 8 for 0 <= w <= 256.
@@ -521,10 +495,10 @@ void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, i
         const uint8_t* s = Row(src, ss, y);
         for (int i = 0; i < whole; i += 16) {
             __m128i sv = Load(s + i), dv = Load(d + i);
-            __m128i lo = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(Lo16(dv), iw16), _mm_mullo_epi16(Lo16(sv), w16)), 8);
-            __m128i hi = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(Hi16(dv), iw16), _mm_mullo_epi16(Hi16(sv), w16)), 8);
+            __m128i lo =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Lo16(dv), iw16), _mm_mullo_epi16(Lo16(sv), w16)), 8);
+            __m128i hi =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Hi16(dv), iw16), _mm_mullo_epi16(Hi16(sv), w16)), 8);
             Store(d + i, _mm_packus_epi16(lo, hi));
         }
         for (int i = whole; i < n; ++i) d[i] = uint8_t((d[i] * (256 - weight) + s[i] * weight) >> 8);
@@ -562,8 +536,7 @@ void Unpremultiply32(uint8_t* dst, ptrdiff_t stride, int w, int rows) {
         for (; x < whole; x += 4) {
             // Skip four pixels at once when every alpha is 0 or 255.
             __m128i a = _mm_and_si128(Load(r + 4 * x), AlphaBytes());
-            __m128i edge = _mm_or_si128(_mm_cmpeq_epi32(a, AlphaBytes()),
-                                        _mm_cmpeq_epi32(a, _mm_setzero_si128()));
+            __m128i edge = _mm_or_si128(_mm_cmpeq_epi32(a, AlphaBytes()), _mm_cmpeq_epi32(a, _mm_setzero_si128()));
             if (_mm_movemask_epi8(edge) == 0xFFFF) continue;
             for (int k = 0; k < 4; ++k) {
                 uint8_t* p = r + 4 * (x + k);
@@ -584,8 +557,8 @@ inline __m128i Div255Round16(__m128i x) {
     return _mm_mulhi_epu16(_mm_adds_epu16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs,
-              int n, int rows, int wA, int wB) {
+void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs, int n,
+              int rows, int wA, int wB) {
     const __m128i ka = _mm_set1_epi16(short(wA)), kb = _mm_set1_epi16(short(wB));
     // Each product fits 16 bits (both factors at most 255); their sum
     // saturates past 65535, where every result is 255 anyway.
@@ -620,7 +593,7 @@ void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k, int s
     const __m128i bias = _mm_set1_epi16(short(shift ? (1 << (shift - 1)) - 1 : 0));
     const __m128i one = _mm_set1_epi16(1), top = _mm_set1_epi16(short(0xFF00));
     auto scale16 = [&](__m128i b16) {
-        __m128i p = _mm_mullo_epi16(b16, k16); // at most 255 x 255
+        __m128i p = _mm_mullo_epi16(b16, k16);                              // at most 255 x 255
         if (shift == 0) return _mm_subs_epu16(_mm_adds_epu16(p, top), top); // min(p, 255)
         // Half to even: (p + half - 1 + odd(quotient)) >> shift.
         __m128i odd = _mm_and_si128(_mm_srl_epi16(p, count), one);
@@ -723,10 +696,22 @@ void FadeOver32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, in
 } // namespace fast
 
 constexpr PixelKernels kFast = {
-    "sse2",          fast::SetBytes,      fast::LerpBytes,   fast::AddBytes,
-    fast::SubBytes,  fast::ScaleAddBytes, fast::ScaleBytes,  fast::Over32,
-    fast::OverOpacity32, fast::CrossFade32, fast::Premultiply32, fast::Unpremultiply32,
-    fast::MixBytes,  fast::MulShiftBytes, fast::SlideColumns, fast::BoxRow,
+    "sse2",
+    fast::SetBytes,
+    fast::LerpBytes,
+    fast::AddBytes,
+    fast::SubBytes,
+    fast::ScaleAddBytes,
+    fast::ScaleBytes,
+    fast::Over32,
+    fast::OverOpacity32,
+    fast::CrossFade32,
+    fast::Premultiply32,
+    fast::Unpremultiply32,
+    fast::MixBytes,
+    fast::MulShiftBytes,
+    fast::SlideColumns,
+    fast::BoxRow,
     fast::FadeOver32,
 };
 #else
@@ -744,15 +729,10 @@ namespace avx2 {
 
 VELTO_AVX2 inline __m256i Lo16(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
 VELTO_AVX2 inline __m256i Hi16(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
-VELTO_AVX2 inline __m256i Load(const uint8_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-VELTO_AVX2 inline void Store(uint8_t* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-}
+VELTO_AVX2 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+VELTO_AVX2 inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 VELTO_AVX2 inline __m256i Alpha16(__m256i px16) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)),
-                                  _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
 // Pixels before the first 32-byte boundary of a 4-byte aligned row, at most
@@ -800,12 +780,11 @@ VELTO_AVX2 void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const
     Collapse(stride, n, rows, p);
     const __m256i val = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.Value)));
     const __m256i w = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p.Weight)));
-    const __m256i vw = _mm256_mullo_epi16(Lo16(val), w);  // lanes repeat per pixel
+    const __m256i vw = _mm256_mullo_epi16(Lo16(val), w); // lanes repeat per pixel
     const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
     auto one = [&](uint8_t* q) {
         int k = 0;
-        for (int c = 0; c < 4; ++c, ++k)
-            q[c] = uint8_t((p.Value[k] * p.Weight[k] + q[c] * (256 - p.Weight[k])) >> 8);
+        for (int c = 0; c < 4; ++c, ++k) q[c] = uint8_t((p.Value[k] * p.Weight[k] + q[c] * (256 - p.Weight[k])) >> 8);
     };
     for (int y = 0; y < rows; ++y) {
         uint8_t* r = Row(dst, stride, y);
@@ -819,8 +798,7 @@ VELTO_AVX2 void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const
             Store(r + i, _mm256_packus_epi16(lo, hi));
         }
         for (; i + 4 <= n; i += 4) one(r + i);
-        for (int k = 0; i < n; ++i, ++k)
-            r[i] = uint8_t((p.Value[k] * p.Weight[k] + r[i] * (256 - p.Weight[k])) >> 8);
+        for (int k = 0; i < n; ++i, ++k) r[i] = uint8_t((p.Value[k] * p.Weight[k] + r[i] * (256 - p.Weight[k])) >> 8);
     }
 }
 
@@ -837,14 +815,12 @@ VELTO_AVX2 inline bool AllOpaque(__m256i s) {
 }
 VELTO_AVX2 inline bool AllZero(__m256i s) { return _mm256_testz_si256(s, s); }
 
-VELTO_AVX2 void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w,
-                       int rows) {
+VELTO_AVX2 void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows) {
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = Row(dst, ds, y);
         const uint8_t* s = Row(src, ss, y);
         int x = HeadPixels(d, w);
-        for (int k = 0; k < x; ++k)
-            Store32(d + 4 * k, ref::OverPixel(Load32(d + 4 * k), Load32(s + 4 * k)));
+        for (int k = 0; k < x; ++k) Store32(d + 4 * k, ref::OverPixel(Load32(d + 4 * k), Load32(s + 4 * k)));
         for (; x + 8 <= w; x += 8) {
             __m256i sv = Load(s + 4 * x);
             if (AllOpaque(sv)) {
@@ -853,23 +829,20 @@ VELTO_AVX2 void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t
             }
             if (AllZero(sv)) continue;
             __m256i dv = Load(d + 4 * x);
-            Store(d + 4 * x,
-                  _mm256_packus_epi16(Over16(Lo16(sv), Lo16(dv)), Over16(Hi16(sv), Hi16(dv))));
+            Store(d + 4 * x, _mm256_packus_epi16(Over16(Lo16(sv), Lo16(dv)), Over16(Hi16(sv), Hi16(dv))));
         }
         for (; x < w; ++x) Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), Load32(s + 4 * x)));
     }
 }
 
-VELTO_AVX2 void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w,
-                              int rows, int a) {
+VELTO_AVX2 void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a) {
     const __m256i a16 = _mm256_set1_epi16(short(a));
     for (int y = 0; y < rows; ++y) {
         uint8_t* d = Row(dst, ds, y);
         const uint8_t* s = Row(src, ss, y);
         int x = HeadPixels(d, w);
         for (int k = 0; k < x; ++k)
-            Store32(d + 4 * k,
-                    ref::OverPixel(Load32(d + 4 * k), ref::ScalePixel(Load32(s + 4 * k), a)));
+            Store32(d + 4 * k, ref::OverPixel(Load32(d + 4 * k), ref::ScalePixel(Load32(s + 4 * k), a)));
         for (; x + 8 <= w; x += 8) {
             __m256i sv = Load(s + 4 * x);
             if (AllZero(sv)) continue;
@@ -878,8 +851,7 @@ VELTO_AVX2 void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, pt
             __m256i shi = _mm256_srli_epi16(_mm256_mullo_epi16(Hi16(sv), a16), 8);
             Store(d + 4 * x, _mm256_packus_epi16(Over16(slo, Lo16(dv)), Over16(shi, Hi16(dv))));
         }
-        for (; x < w; ++x)
-            Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), ref::ScalePixel(Load32(s + 4 * x), a)));
+        for (; x < w; ++x) Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), ref::ScalePixel(Load32(s + 4 * x), a)));
     }
 }
 
@@ -887,8 +859,8 @@ VELTO_AVX2 inline __m256i Div255Round16(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_adds_epu16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-VELTO_AVX2 void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b,
-                         ptrdiff_t bs, int n, int rows, int wA, int wB) {
+VELTO_AVX2 void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs,
+                         int n, int rows, int wA, int wB) {
     const __m256i ka = _mm256_set1_epi16(short(wA)), kb = _mm256_set1_epi16(short(wB));
     JoinRows(n, rows, {ds, as, bs});
     for (int y = 0; y < rows; ++y) {
@@ -932,10 +904,22 @@ VELTO_AVX2 void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, i
 } // namespace avx2
 
 constexpr PixelKernels kAvx2 = {
-    "avx2",          avx2::SetBytes,      avx2::LerpBytes,   fast::AddBytes,
-    fast::SubBytes,  fast::ScaleAddBytes, fast::ScaleBytes,  avx2::Over32,
-    avx2::OverOpacity32, fast::CrossFade32, fast::Premultiply32, fast::Unpremultiply32,
-    avx2::MixBytes,  avx2::MulShiftBytes, fast::SlideColumns, fast::BoxRow,
+    "avx2",
+    avx2::SetBytes,
+    avx2::LerpBytes,
+    fast::AddBytes,
+    fast::SubBytes,
+    fast::ScaleAddBytes,
+    fast::ScaleBytes,
+    avx2::Over32,
+    avx2::OverOpacity32,
+    fast::CrossFade32,
+    fast::Premultiply32,
+    fast::Unpremultiply32,
+    avx2::MixBytes,
+    avx2::MulShiftBytes,
+    fast::SlideColumns,
+    fast::BoxRow,
     fast::FadeOver32,
 };
 #endif

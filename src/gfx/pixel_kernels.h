@@ -35,8 +35,7 @@ struct BytePattern {
 // One pixel repeated; every byte weighted `weight` (clamped to 0..256).
 void MakePixelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int weight);
 // One pixel repeated; only byte `channel` (0 blue .. 3 alpha) weighted.
-void MakeChannelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int channel,
-                        int weight);
+void MakeChannelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int channel, int weight);
 // Four pixels repeating (pixel k of the pattern at the row's pixel k, 4k,
 // 8k, ...), 24- or 32-bit; every byte weighted `weight`.
 void MakeQuadPattern(BytePattern& p, const uint32_t quad[4], int bytesPerPixel, int weight);
@@ -46,33 +45,27 @@ struct PixelKernels {
 
     // Byte-wise, rowBytes = width x bytes per pixel; v and w from the pattern.
     // b := v
-    void (*SetBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows,
-                     const BytePattern& p);
+    void (*SetBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, const BytePattern& p);
     // b := (v x w + b x (256 - w)) >> 8
-    void (*LerpBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows,
-                      const BytePattern& p);
+    void (*LerpBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, const BytePattern& p);
     // b := min(255, b + v)
-    void (*AddBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows,
-                     const BytePattern& p);
+    void (*AddBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, const BytePattern& p);
     // b := max(0, b - v)
-    void (*SubBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows,
-                     const BytePattern& p);
+    void (*SubBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, const BytePattern& p);
     // b := min(255, floor(b x keep / 256) + v), keep 0..256
-    void (*ScaleAddBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, int keep,
-                          const BytePattern& p);
+    void (*ScaleAddBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, int keep, const BytePattern& p);
     // b := min(255, floor(b x k / 256)), k >= 0
     void (*ScaleBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, int k);
 
     // 32-bit premultiplied pixels; src and dst blocks do not overlap.
     // Per channel, alpha included: d := min(255, s + floor((d + 1)(255 - sa) / 256)).
-    void (*Over32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
-                   int width, int rows);
+    void (*Over32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int width, int rows);
     // The same with s and sa first scaled to floor(s x opacity / 256), opacity 1..255.
-    void (*OverOpacity32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
-                          ptrdiff_t srcStride, int width, int rows, int opacity);
+    void (*OverOpacity32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int width,
+                          int rows, int opacity);
     // d := clamp(d + floor((s - d) x weight / 256), 0, 255), weight >= 1.
-    void (*CrossFade32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
-                        ptrdiff_t srcStride, int width, int rows, int weight);
+    void (*CrossFade32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int width, int rows,
+                        int weight);
     // Colour channels := Round(c x a / 255); alpha kept.
     void (*Premultiply32)(uint8_t* dst, ptrdiff_t stride, int width, int rows);
     // Pixels of alpha 1..254: colour channels := min(255, c x 255 div a).
@@ -81,8 +74,8 @@ struct PixelKernels {
     // Constant-weight mix, the signal library's constant-alpha composition:
     // d := min(255, Round((a x wA + b x wB) / 255)), wA and wB 0..255. dst
     // may be a or b (byte for byte); no other overlap.
-    void (*MixBytes)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* a, ptrdiff_t aStride,
-                     const uint8_t* b, ptrdiff_t bStride, int rowBytes, int rows, int wA, int wB);
+    void (*MixBytes)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* a, ptrdiff_t aStride, const uint8_t* b,
+                     ptrdiff_t bStride, int rowBytes, int rows, int wA, int wB);
     // b := min(255, b x k / 2^shift rounded half to even), k 0..255, shift
     // 0..8: the library's constant multiply with scale factor.
     void (*MulShiftBytes)(uint8_t* dst, ptrdiff_t stride, int rowBytes, int rows, int k, int shift);
@@ -92,13 +85,12 @@ struct PixelKernels {
     // d + x x bpp + c := the sum of col[(x + i) x nch + c] over i < maskW,
     // divided by count and rounded half to even. col holds (outW + maskW -
     // 1) x nch entries and one more of slack (read, never used).
-    void (*BoxRow)(uint8_t* d, int bpp, const uint32_t* col, int outW, int nch, int maskW,
-                   uint32_t count);
+    void (*BoxRow)(uint8_t* d, int bpp, const uint32_t* col, int outW, int nch, int maskW, uint32_t count);
     // The system's alpha blend at constant alpha a (0..255) over 32-bit
     // premultiplied pixels, per channel, alpha included:
     // d := min(255, Round(s x a / 255) + Round(d x (255 - Round(sa x a / 255)) / 255)).
-    void (*FadeOver32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
-                       int width, int rows, int a);
+    void (*FadeOver32)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int width, int rows,
+                       int a);
 };
 
 const PixelKernels& ReferenceKernels();

@@ -200,7 +200,6 @@ void Compose(int bpp, const uint8_t* a, ptrdiff_t as, int a1, const uint8_t* b, 
     Kernels().MixBytes(d, ds, a, as, b, bs, w * bpp, h, wA, wB);
 }
 
-
 } // namespace
 
 PixelSurface MakeSurface(void* Bits, int32_t Width, int32_t Height, ptrdiff_t Stride, int BytesPerPixel) {
@@ -242,8 +241,7 @@ void SetPixel(const PixelSurface& S, int32_t X, int32_t Y, uint32_t Value) {
 void BlendPixel(const PixelSurface& S, int32_t X, int32_t Y, int32_t Weight, uint32_t Value) {
     if (!S.Supported()) return;
     uint8_t* p = S.At(X, Y);
-    Store(p, S.BytesPerPixel,
-          BlendRule(S.Mode, S.Channel, S.BytesPerPixel, Load(p, S.BytesPerPixel), Weight, Value));
+    Store(p, S.BytesPerPixel, BlendRule(S.Mode, S.Channel, S.BytesPerPixel, Load(p, S.BytesPerPixel), Weight, Value));
 }
 
 void SetPixelClipped(const PixelSurface& S, int32_t X, int32_t Y, uint32_t Value) {
@@ -278,7 +276,8 @@ void FillRect(const PixelSurface& S, PixelRect Rect, uint32_t Value, int32_t Opa
     case kModeDither:
         // Opaque: a one-column 32-bit rectangle word by word, wider ones
         // and every 24-bit one through the library's set.
-        if (Opacity >= 256 && (bpp == 3 || Rect.Width() > 1) && LibSet(dst, S.Stride, bpp, Rect.Width(), rows, Value)) return;
+        if (Opacity >= 256 && (bpp == 3 || Rect.Width() > 1) && LibSet(dst, S.Stride, bpp, Rect.Width(), rows, Value))
+            return;
         MakeValuePattern(p, S, Value, std::min(Opacity, 256));
         (Opacity >= 256 ? k.SetBytes : k.LerpBytes)(dst, S.Stride, rowBytes, rows, p);
         return;
@@ -299,8 +298,7 @@ void FillBorder(const PixelSurface& S, const PixelRect& R, uint32_t Value, int32
     FillRect(S, {rightStart, topEnd, R.Right, bottomStart}, Value, Opacity);
 }
 
-void FrameRect(const PixelSurface& S, const PixelRect& R, uint32_t LightValue, int32_t Opacity,
-               uint32_t DarkValue) {
+void FrameRect(const PixelSurface& S, const PixelRect& R, uint32_t LightValue, int32_t Opacity, uint32_t DarkValue) {
     if (R.IsEmpty()) return;
     FillRect(S, {R.Left, R.Top, R.Right - 1, R.Top + 1}, LightValue, Opacity);
     FillRect(S, {R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1}, LightValue, Opacity);
@@ -323,8 +321,7 @@ void FillRectAA(const PixelSurface& S, const PixelRectF& F, uint32_t Value, int 
     if (!Unlimited(S.Mode)) Opacity = std::min(Opacity, 256);
     auto fixed = [](double v) { return Round(Limit(v) * 256.0 - 0.49999997); };
     const int64_t fl = fixed(F.Left), ft = fixed(F.Top), fr = fixed(F.Right), fb = fixed(F.Bottom);
-    const int32_t left = int32_t(fl >> 8), top = int32_t(ft >> 8), right = int32_t(fr >> 8),
-                  bottom = int32_t(fb >> 8);
+    const int32_t left = int32_t(fl >> 8), top = int32_t(ft >> 8), right = int32_t(fr >> 8), bottom = int32_t(fb >> 8);
     int32_t leftCov = 255 - int32_t(fl & 255), topCov = 255 - int32_t(ft & 255);
     int32_t rightFrac = int32_t(fr & 255), bottomFrac = int32_t(fb & 255);
 
@@ -402,8 +399,7 @@ void FillGradientV(PixelSurface& S, const PixelRect& Rect, uint32_t TopValue, ui
     }
     PixelRect r = Rect;
     const int bpp = S.BytesPerPixel, nch = Channels(bpp);
-    const bool writes = S.Mode == kModeWrite || S.Mode == kModeDither || S.Mode == kModeAdd ||
-                        S.Mode == kModeSubtract;
+    const bool writes = S.Mode == kModeWrite || S.Mode == kModeDither || S.Mode == kModeAdd || S.Mode == kModeSubtract;
     if (!Unlimited(S.Mode)) Opacity = std::min(Opacity, 256);
     if (writes && Opacity > 0 && ClipToSurface(S, r)) {
         const GradientSteps g = StepsOf(Rect, Flags);
@@ -426,8 +422,7 @@ void FillGradientV(PixelSurface& S, const PixelRect& Rect, uint32_t TopValue, ui
                 const double colour = (top[c] + diff[c] * t) * scale;
                 const int32_t f = (y - dy + c) & 3;
                 for (int i = 0; i < 4; ++i) {
-                    double v = colour + double(f) * 0.0625 - 0.49999997 +
-                              kDitherRow[(x0 + 2 * f - dx + i) & 3];
+                    double v = colour + double(f) * 0.0625 - 0.49999997 + kDitherRow[(x0 + 2 * f - dx + i) & 3];
                     quad[i] |= uint32_t(Sat(std::lrint(v))) << (8 * c);
                 }
             }
@@ -437,8 +432,10 @@ void FillGradientV(PixelSurface& S, const PixelRect& Rect, uint32_t TopValue, ui
             case kModeAdd: k.AddBytes(row, S.Stride, rowBytes, 1, p); break;
             case kModeSubtract: k.SubBytes(row, S.Stride, rowBytes, 1, p); break;
             default:
-                if (Opacity >= 256) k.SetBytes(row, S.Stride, rowBytes, 1, p);
-                else k.ScaleAddBytes(row, S.Stride, rowBytes, 1, 256 - Opacity, p);
+                if (Opacity >= 256)
+                    k.SetBytes(row, S.Stride, rowBytes, 1, p);
+                else
+                    k.ScaleAddBytes(row, S.Stride, rowBytes, 1, 256 - Opacity, p);
             }
         }
     }
@@ -469,15 +466,19 @@ std::array<Corner, 4> CornersOf(const PixelRect& R, int32_t r, bool tl, bool tr,
         {{R.Left, R.Top, R.Left + r, R.Top + r}, double(R.Left + r), double(R.Top + r), tl, true, true},
         {{R.Right - r, R.Top, R.Right, R.Top + r}, double(R.Right - r - 1), double(R.Top + r), tr, true, false},
         {{R.Left, R.Bottom - r, R.Left + r, R.Bottom}, double(R.Left + r), double(R.Bottom - r - 1), bl, false, true},
-        {{R.Right - r, R.Bottom - r, R.Right, R.Bottom}, double(R.Right - r - 1), double(R.Bottom - r - 1), br, false,
+        {{R.Right - r, R.Bottom - r, R.Right, R.Bottom},
+         double(R.Right - r - 1),
+         double(R.Bottom - r - 1),
+         br,
+         false,
          false},
     }};
 }
 
 } // namespace
 
-void FillRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, uint32_t Value, int32_t Opacity,
-                   bool RoundTL, bool RoundTR, bool RoundBL, bool RoundBR) {
+void FillRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, uint32_t Value, int32_t Opacity, bool RoundTL,
+                   bool RoundTR, bool RoundBL, bool RoundBR) {
     if (!S.Supported() || R.IsEmpty() || Opacity <= 0) return;
     const int32_t r = LimitRadius(R, Radius);
     FillRect(S, {R.Left, R.Top + r, R.Right, R.Bottom - r}, Value, Opacity);
@@ -487,8 +488,10 @@ void FillRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, uint32_t
     for (const Corner& c : CornersOf(R, r, RoundTL, RoundTR, RoundBL, RoundBR)) {
         PixelSurface n;
         if (!Narrowed(S, c.Square, n)) continue;
-        if (c.Round) FillCircle(n, c.CX, c.CY, r + 1, 0, Value, Opacity / 256.0);
-        else FillRect(n, c.Square, Value, Opacity);
+        if (c.Round)
+            FillCircle(n, c.CX, c.CY, r + 1, 0, Value, Opacity / 256.0);
+        else
+            FillRect(n, c.Square, Value, Opacity);
     }
 }
 
@@ -523,8 +526,8 @@ void FillRoundRectGradientV(PixelSurface& S, const PixelRect& R, int32_t Radius,
     S.DitherX = S.DitherY = 0;
 }
 
-void FrameRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, int32_t Width, uint32_t Value,
-                    int32_t Opacity, bool RoundTL, bool RoundTR, bool RoundBL, bool RoundBR) {
+void FrameRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, int32_t Width, uint32_t Value, int32_t Opacity,
+                    bool RoundTL, bool RoundTR, bool RoundBL, bool RoundBR) {
     if (!S.Supported() || R.IsEmpty() || Opacity <= 0) return;
     if (std::min(R.Width(), R.Height()) <= 1) {
         FillRect(S, R, Value, Opacity);
@@ -556,10 +559,14 @@ void FrameRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, int32_t
         }
         // Square corner: the two edge bands carried into the square.
         const PixelRect& q = c.Square;
-        PixelRect h = c.Top ? PixelRect{q.Left, q.Top, q.Right, topEnd} : PixelRect{q.Left, bottomStart, q.Right, q.Bottom};
-        PixelRect v = c.Left ? PixelRect{q.Left, q.Top, leftEnd, q.Bottom} : PixelRect{rightStart, q.Top, q.Right, q.Bottom};
-        if (c.Top) v.Top = std::max(v.Top, topEnd);
-        else v.Bottom = std::min(v.Bottom, bottomStart);
+        PixelRect h =
+            c.Top ? PixelRect{q.Left, q.Top, q.Right, topEnd} : PixelRect{q.Left, bottomStart, q.Right, q.Bottom};
+        PixelRect v =
+            c.Left ? PixelRect{q.Left, q.Top, leftEnd, q.Bottom} : PixelRect{rightStart, q.Top, q.Right, q.Bottom};
+        if (c.Top)
+            v.Top = std::max(v.Top, topEnd);
+        else
+            v.Bottom = std::min(v.Bottom, bottomStart);
         FillRect(n, h, Value, Opacity);
         FillRect(n, v, Value, Opacity);
     }
@@ -721,9 +728,12 @@ void FillPattern(const PixelSurface& S, PixelRect Rect, uint32_t A, int Kind, ui
         for (int i = 0; i < 4; ++i) quad[i] = at(Rect.Left + i, y);
         MakeQuadPattern(p, quad, bpp, 256);
         uint8_t* row = S.At(Rect.Left, y);
-        if (S.Mode == kModeWrite) k.SetBytes(row, S.Stride, rowBytes, 1, p);
-        else if (S.Mode == kModeAdd) k.AddBytes(row, S.Stride, rowBytes, 1, p);
-        else k.SubBytes(row, S.Stride, rowBytes, 1, p);
+        if (S.Mode == kModeWrite)
+            k.SetBytes(row, S.Stride, rowBytes, 1, p);
+        else if (S.Mode == kModeAdd)
+            k.AddBytes(row, S.Stride, rowBytes, 1, p);
+        else
+            k.SubBytes(row, S.Stride, rowBytes, 1, p);
     }
 }
 
@@ -780,8 +790,7 @@ void ScaleRect(const PixelSurface& S, PixelRect Rect, double Factor) {
     Kernels().MulShiftBytes(dst, S.Stride, Rect.Width() * 3, Rect.Height(), int(k), scale);
 }
 
-void BoxBlur(const PixelSurface& S, PixelRect Rect, int32_t MaskW, int32_t MaskH, int32_t AnchorX,
-             int32_t AnchorY) {
+void BoxBlur(const PixelSurface& S, PixelRect Rect, int32_t MaskW, int32_t MaskH, int32_t AnchorX, int32_t AnchorY) {
     if (!S.Supported() || MaskW < 1 || MaskH < 1) return;
     if (AnchorX < 0 || AnchorX >= MaskW || AnchorY < 0 || AnchorY >= MaskH) return;
     if (int64_t(S.Width) < int64_t(Rect.Left) + MaskW + 2 * int64_t(AnchorX) ||
@@ -795,7 +804,8 @@ void BoxBlur(const PixelSurface& S, PixelRect Rect, int32_t MaskW, int32_t MaskH
     const int bpp = S.BytesPerPixel, nch = Channels(bpp);
     if (IntStep(S.Stride)) {
         auto f = nch == 4 ? Signal.ippiFilterBox_8u_C4IR : Signal.ippiFilterBox_8u_C3IR;
-        if (f && Done(f(S.At(r.Left + AnchorX, r.Top + AnchorY), int(S.Stride), Roi(outW, outH), Roi(MaskW, MaskH), IppiPoint{AnchorX, AnchorY})))
+        if (f && Done(f(S.At(r.Left + AnchorX, r.Top + AnchorY), int(S.Stride), Roi(outW, outH), Roi(MaskW, MaskH),
+                        IppiPoint{AnchorX, AnchorY})))
             return;
     }
     // Our kernels, the same rule: the mean of the window, rounded half to
@@ -852,9 +862,12 @@ void BlendRect(const PixelSurface& Src, const PixelSurface& Dest, int32_t X, int
     const uint8_t* s = Src.At(SrcRect.Left, SrcRect.Top);
     uint8_t* d = Dest.At(X, Y);
     const int w = SrcRect.Width(), h = SrcRect.Height();
-    if (Opacity >= 256) k.Over32(d, Dest.Stride, s, Src.Stride, w, h);
-    else if (Opacity > 0) k.OverOpacity32(d, Dest.Stride, s, Src.Stride, w, h, Opacity);
-    else k.CrossFade32(d, Dest.Stride, s, Src.Stride, w, h, Opacity == INT_MIN ? INT_MAX : -Opacity);
+    if (Opacity >= 256)
+        k.Over32(d, Dest.Stride, s, Src.Stride, w, h);
+    else if (Opacity > 0)
+        k.OverOpacity32(d, Dest.Stride, s, Src.Stride, w, h, Opacity);
+    else
+        k.CrossFade32(d, Dest.Stride, s, Src.Stride, w, h, Opacity == INT_MIN ? INT_MAX : -Opacity);
 }
 
 void AlphaCompose(const PixelSurface& Src, const PixelSurface& Dest, int32_t X, int32_t Y, int32_t Alpha,

@@ -54,15 +54,13 @@ struct PixelSurface {
     int32_t OriginX = 0, OriginY = 0;
     PixelRect Clip;
     uint8_t Mode = kModeWrite;
-    uint8_t Channel = 0;         // 0 blue .. 3 alpha, for kModeChannel
+    uint8_t Channel = 0; // 0 blue .. 3 alpha, for kModeChannel
     uint8_t DitherX = 0, DitherY = 0;
-    bool Premultiplied = true;   // false only for surfaces over caller buffers
+    bool Premultiplied = true; // false only for surfaces over caller buffers
 
     bool Supported() const { return Origin && (BytesPerPixel == 3 || BytesPerPixel == 4); }
     PixelRect Bounds() const { return {-OriginX, -OriginY, Width - OriginX, Height - OriginY}; }
-    uint8_t* At(int32_t X, int32_t Y) const {
-        return Origin + ptrdiff_t(Y) * Stride + ptrdiff_t(X) * BytesPerPixel;
-    }
+    uint8_t* At(int32_t X, int32_t Y) const { return Origin + ptrdiff_t(Y) * Stride + ptrdiff_t(X) * BytesPerPixel; }
 };
 
 // A view of a plain top-down buffer, origin at its top-left, clip = all.
@@ -85,10 +83,9 @@ void SetPixelClipped(const PixelSurface& S, int32_t X, int32_t Y, uint32_t Value
 // --- Fills ------------------------------------------------------------------
 void FillRect(const PixelSurface& S, PixelRect Rect, uint32_t Value, int32_t Opacity);
 void FillBorder(const PixelSurface& S, const PixelRect& Rect, uint32_t Value, int32_t Width, int32_t Opacity);
-void FrameRect(const PixelSurface& S, const PixelRect& Rect, uint32_t LightValue, int32_t Opacity,
-               uint32_t DarkValue);
-void FillFramed(const PixelSurface& S, const PixelRect& Rect, uint32_t BorderValue, int32_t Width,
-                int32_t Opacity, uint32_t FillValue);
+void FrameRect(const PixelSurface& S, const PixelRect& Rect, uint32_t LightValue, int32_t Opacity, uint32_t DarkValue);
+void FillFramed(const PixelSurface& S, const PixelRect& Rect, uint32_t BorderValue, int32_t Width, int32_t Opacity,
+                uint32_t FillValue);
 void FillRectAA(const PixelSurface& S, const PixelRectF& Rect, uint32_t Value, int CurveIndex, int32_t Opacity);
 
 // Gradient flags.
@@ -113,8 +110,7 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
                 double Opacity);
 void RadialGlow(const PixelSurface& S, double CX, double CY, double Radius, double VerticalScale, double Curve,
                 uint32_t Value, double Opacity);
-void FillPattern(const PixelSurface& S, PixelRect Rect, uint32_t Value1, int Kind, uint32_t Value2,
-                 uint32_t Value3);
+void FillPattern(const PixelSurface& S, PixelRect Rect, uint32_t Value1, int Kind, uint32_t Value2, uint32_t Value3);
 
 // --- Whole-rectangle conversions -------------------------------------------------
 // 32-bit only.
@@ -122,8 +118,7 @@ void Premultiply(const PixelSurface& S, PixelRect Rect);
 void Unpremultiply(const PixelSurface& S, PixelRect Rect);
 void ScaleRect(const PixelSurface& S, PixelRect Rect, double Factor);
 // Mask and Anchor are (X, Y) pairs; ignores the clip, not the bitmap.
-void BoxBlur(const PixelSurface& S, PixelRect Rect, int32_t MaskW, int32_t MaskH, int32_t AnchorX,
-             int32_t AnchorY);
+void BoxBlur(const PixelSurface& S, PixelRect Rect, int32_t MaskW, int32_t MaskH, int32_t AnchorX, int32_t AnchorY);
 
 // --- Between surfaces ---------------------------------------------------------
 // SrcRect (source, origin-relative) and the target point clipped against the
@@ -138,7 +133,12 @@ void AlphaCompose(const PixelSurface& Src, const PixelSurface& Dest, int32_t X, 
 // Composition operators (add kComposePremultiplyInputs for inputs that are
 // not premultiplied).
 enum : int {
-    kComposeOver = 0, kComposeIn = 1, kComposeOut = 2, kComposeATop = 3, kComposeXor = 4, kComposePlus = 5,
+    kComposeOver = 0,
+    kComposeIn = 1,
+    kComposeOut = 2,
+    kComposeATop = 3,
+    kComposeXor = 4,
+    kComposePlus = 5,
     kComposePremultiplyInputs = 6,
 };
 void AlphaCompose3(const PixelSurface& Src1, const PixelSurface& Src2, int32_t X2, int32_t Y2, int32_t Alpha2,

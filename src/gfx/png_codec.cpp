@@ -4,10 +4,10 @@
 
 #include <png.h>
 
-#include <csetjmp>
-#include <cstdlib>
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,9 +56,7 @@ struct VectorTarget : TPngTarget {
     uint8_t* Allocate(int32_t w, int32_t h, int32_t c, int32_t& stride) noexcept override {
         try {
             pixels.assign(size_t(w) * size_t(h) * size_t(c), 0);
-        } catch (...) {
-            return nullptr;
-        }
+        } catch (...) { return nullptr; }
         stride = w * c;
         return pixels.data();
     }
@@ -117,8 +115,10 @@ bool DecodePng(const uint8_t* Data, size_t Size, TPngImage& Image, std::string& 
     size_t rowBytes = png_get_rowbytes(d.png, d.info);
     if ((channels != 3 && channels != 4) || (channels == 4) != rgba8 || rowBytes != size_t(w) * size_t(channels))
         png_error(d.png, "Unsupported PNG layout");
-    int fileChannels = type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : type == PNG_COLOR_TYPE_RGB ? 3
-                       : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    int fileChannels = type == PNG_COLOR_TYPE_GRAY_ALPHA  ? 2
+                       : type == PNG_COLOR_TYPE_RGB       ? 3
+                       : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                                                          : 1;
     uint64_t rawRow = (uint64_t(w) * uint64_t(depth) * uint64_t(fileChannels) + 7) / 8;
     if (!Plausible(rawRow, h, Size) || uint64_t(rowBytes) * h > (uint64_t(1) << 31))
         png_error(d.png, "PNG is too large for its file");
@@ -175,8 +175,8 @@ void WriteErrorCallback(png_structp png, png_const_charp message) {
 
 } // namespace
 
-bool EncodePng(const uint8_t* Rows, int32_t Stride, int32_t Width, int32_t Height, uint32_t PixelsPerMetre,
-               int Level, std::vector<uint8_t>& Out, std::string& Error) {
+bool EncodePng(const uint8_t* Rows, int32_t Stride, int32_t Width, int32_t Height, uint32_t PixelsPerMetre, int Level,
+               std::vector<uint8_t>& Out, std::string& Error) {
     if (!Rows || Width <= 0 || Height <= 0) {
         Error = "Nothing to write";
         return false;
@@ -197,8 +197,7 @@ bool EncodePng(const uint8_t* Rows, int32_t Stride, int32_t Width, int32_t Heigh
     if (Level >= 0) png_set_compression_level(png, Level);
     png_write_info(png, info);
     png_set_bgr(png);
-    for (int32_t y = 0; y < Height; ++y)
-        png_write_row(png, const_cast<png_bytep>(Rows + intptr_t(y) * Stride));
+    for (int32_t y = 0; y < Height; ++y) png_write_row(png, const_cast<png_bytep>(Rows + intptr_t(y) * Stride));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     Out.assign(writer.data, writer.data + writer.size);

@@ -31,10 +31,9 @@ public:
 // False (and Error) for a corrupt or unsupported file, or when the image
 // would need more memory than a file of this size can describe. Without a
 // target the rows go to Image.Pixels.
-bool DecodePng(const uint8_t* Data, size_t Size, TPngImage& Image, std::string& Error,
-               TPngTarget* Target = nullptr);
+bool DecodePng(const uint8_t* Data, size_t Size, TPngImage& Image, std::string& Error, TPngTarget* Target = nullptr);
 // Rows of blue, green, red (3 bytes a pixel, Stride bytes apart) as an 8-bit
 // RGB file with a pHYs chunk of PixelsPerMetre in both directions. Level 0
 // stores uncompressed; -1 leaves the encoder's default.
-bool EncodePng(const uint8_t* Rows, int32_t Stride, int32_t Width, int32_t Height, uint32_t PixelsPerMetre,
-               int Level, std::vector<uint8_t>& Out, std::string& Error);
+bool EncodePng(const uint8_t* Rows, int32_t Stride, int32_t Width, int32_t Height, uint32_t PixelsPerMetre, int Level,
+               std::vector<uint8_t>& Out, std::string& Error);

@@ -24,8 +24,8 @@ struct Writer {
 
 } // namespace
 
-void DecompressRLE(const uint8_t* Source, size_t SourceSize, int BitCount, uint8_t* Dest, int DestStride,
-                   int Width, int Height) {
+void DecompressRLE(const uint8_t* Source, size_t SourceSize, int BitCount, uint8_t* Dest, int DestStride, int Width,
+                   int Height) {
     if (!Source || !Dest || (BitCount != 4 && BitCount != 8) || Width <= 0 || Height <= 0) return;
     Writer w{Dest, DestStride, Width, Height, BitCount};
     size_t i = 0;

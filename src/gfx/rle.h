@@ -10,5 +10,5 @@
 // RLE rows run from the bottom row upwards. Runs, literals and deltas that
 // leave the image are cut at its edges; pixels the data never reaches keep
 // what Dest held. Stops at the end of the data or of the bitmap.
-void DecompressRLE(const uint8_t* Source, size_t SourceSize, int BitCount, uint8_t* Dest, int DestStride,
-                   int Width, int Height);
+void DecompressRLE(const uint8_t* Source, size_t SourceSize, int BitCount, uint8_t* Dest, int DestStride, int Width,
+                   int Height);

@@ -93,18 +93,17 @@ int16_t* TVectorBridge::Table(const TVectorTarget& t, int tableIndex) {
 
 static TGradientEntry* Entries(int16_t* table) { return reinterpret_cast<TGradientEntry*>(table); }
 
-void TVectorBridge::SetGradient(const TVectorTarget& t, int index, uint32_t from, uint32_t to, int flags,
-                                float shape) {
+void TVectorBridge::SetGradient(const TVectorTarget& t, int index, uint32_t from, uint32_t to, int flags, float shape) {
     BuildGradient(Entries(Table(t, index)), from, to, flags, shape);
 }
 
-void TVectorBridge::SetGradient2(const TVectorTarget& t, int index, uint32_t from, uint32_t middle,
-                                 uint32_t to, int split, int flags, float shape1, float shape2) {
+void TVectorBridge::SetGradient2(const TVectorTarget& t, int index, uint32_t from, uint32_t middle, uint32_t to,
+                                 int split, int flags, float shape1, float shape2) {
     BuildGradient2(Entries(Table(t, index)), from, middle, to, split, flags, shape1, shape2);
 }
 
-void TVectorBridge::SetBrightnessGradient(const TVectorTarget& t, int index, uint32_t colour, int flags,
-                                          float shape, int high, int low) {
+void TVectorBridge::SetBrightnessGradient(const TVectorTarget& t, int index, uint32_t colour, int flags, float shape,
+                                          int high, int low) {
     BuildBrightnessGradient(Entries(Table(t, index)), colour, flags, shape, high, low);
 }
 

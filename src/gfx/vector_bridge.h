@@ -41,14 +41,13 @@ public:
     void Release();
 
     // Gradient tables of the renderer (created if needed); colours are pixel values.
-    void SetGradient(const TVectorTarget& target, int tableIndex, uint32_t from, uint32_t to, int flags,
-                     float shape);
-    void SetGradient2(const TVectorTarget& target, int tableIndex, uint32_t from, uint32_t middle,
-                      uint32_t to, int split, int flags, float shape1, float shape2);
-    void SetBrightnessGradient(const TVectorTarget& target, int tableIndex, uint32_t colour, int flags,
-                               float shape, int high, int low);
-    void SetBrightnessGradientFrom(const TVectorTarget& target, int tableIndex, uint32_t colour, int start,
-                                   float shape, int high, int low);
+    void SetGradient(const TVectorTarget& target, int tableIndex, uint32_t from, uint32_t to, int flags, float shape);
+    void SetGradient2(const TVectorTarget& target, int tableIndex, uint32_t from, uint32_t middle, uint32_t to,
+                      int split, int flags, float shape1, float shape2);
+    void SetBrightnessGradient(const TVectorTarget& target, int tableIndex, uint32_t colour, int flags, float shape,
+                               int high, int low);
+    void SetBrightnessGradientFrom(const TVectorTarget& target, int tableIndex, uint32_t colour, int start, float shape,
+                                   int high, int low);
 
 private:
     int16_t* Table(const TVectorTarget& target, int tableIndex);

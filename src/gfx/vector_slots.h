@@ -24,28 +24,28 @@ struct TVectorRenderer {
 };
 
 enum TVectorSlotIndex : int {
-    VS_Release = 0,            // ()
-    VS_Attach = 1,             // (void* pixels, int32 width, int32 height, int32 stride)
-    VS_SetFillColor = 26,      // (uint32 premultiplied pixel); also ends a gradient fill
-    VS_SetLineColor = 29,      // (uint32 premultiplied pixel)
-    VS_SetLineWidth = 42,      // (double)
-    VS_SetRenderState = 46,    // (int32 0 immediate, 1 collect fills, 2 render collected)
-    VS_ResetTransform = 52,    // ()
-    VS_Translate = 58,         // (double dx, double dy)
-    VS_BeginPath = 82,         // ()
-    VS_MoveTo = 83,            // (double x, double y)
-    VS_LineTo = 85,            // (double x, double y)
-    VS_QuadTo = 93,            // (double cx, double cy, double x, double y)
-    VS_CubicTo = 97,           // (double c1x, c1y, c2x, c2y, x, y)
-    VS_ClosePath = 102,        // ()
-    VS_Draw = 103,             // (int32 mode) -> int32 0 fill, 1 stroke, 5 even-odd fill
-    VS_GradientTable = 120,    // (int32 index) -> int16_t[256][4] or null
-    VS_LinearGradient = 121,   // (double x1, y1, x2, y2, int32 table)
-    VS_RadialGradient = 123,   // (double cx, cy, r, int32 table, int32 kind, double focus, int32 spread)
-    VS_ClipBox = 124,          // (int32 left, top, right, bottom), right and bottom exclusive
-    VS_HitTest = 126,          // (double x, double y, int32 rule) -> int32 non-zero inside
-    VS_SetResolution = 127,    // (double factor)
-    VS_SetDash = 129,          // (double dash, double gap), 0 0 = solid
+    VS_Release = 0,          // ()
+    VS_Attach = 1,           // (void* pixels, int32 width, int32 height, int32 stride)
+    VS_SetFillColor = 26,    // (uint32 premultiplied pixel); also ends a gradient fill
+    VS_SetLineColor = 29,    // (uint32 premultiplied pixel)
+    VS_SetLineWidth = 42,    // (double)
+    VS_SetRenderState = 46,  // (int32 0 immediate, 1 collect fills, 2 render collected)
+    VS_ResetTransform = 52,  // ()
+    VS_Translate = 58,       // (double dx, double dy)
+    VS_BeginPath = 82,       // ()
+    VS_MoveTo = 83,          // (double x, double y)
+    VS_LineTo = 85,          // (double x, double y)
+    VS_QuadTo = 93,          // (double cx, double cy, double x, double y)
+    VS_CubicTo = 97,         // (double c1x, c1y, c2x, c2y, x, y)
+    VS_ClosePath = 102,      // ()
+    VS_Draw = 103,           // (int32 mode) -> int32 0 fill, 1 stroke, 5 even-odd fill
+    VS_GradientTable = 120,  // (int32 index) -> int16_t[256][4] or null
+    VS_LinearGradient = 121, // (double x1, y1, x2, y2, int32 table)
+    VS_RadialGradient = 123, // (double cx, cy, r, int32 table, int32 kind, double focus, int32 spread)
+    VS_ClipBox = 124,        // (int32 left, top, right, bottom), right and bottom exclusive
+    VS_HitTest = 126,        // (double x, double y, int32 rule) -> int32 non-zero inside
+    VS_SetResolution = 127,  // (double factor)
+    VS_SetDash = 129,        // (double dash, double gap), 0 0 = solid
 };
 
 constexpr int kVectorSlotCount = 130;
@@ -82,8 +82,7 @@ using Cubic = void(VELTO_CALL*)(TVectorRenderer*, double, double, double, double
 using Draw = int32_t(VELTO_CALL*)(TVectorRenderer*, int32_t);
 using GradientTable = int16_t*(VELTO_CALL*)(TVectorRenderer*, int32_t);
 using Linear = void(VELTO_CALL*)(TVectorRenderer*, double, double, double, double, int32_t);
-using Radial = void(VELTO_CALL*)(TVectorRenderer*, double, double, double, int32_t, int32_t, double,
-                                 int32_t);
+using Radial = void(VELTO_CALL*)(TVectorRenderer*, double, double, double, int32_t, int32_t, double, int32_t);
 using ClipBox = void(VELTO_CALL*)(TVectorRenderer*, int32_t, int32_t, int32_t, int32_t);
 using HitTest = int32_t(VELTO_CALL*)(TVectorRenderer*, double, double, int32_t);
 

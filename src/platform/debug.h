@@ -14,8 +14,7 @@ typedef void(VELTO_CALL* OsTextHook)(void* context, const char16_t* text);
 
 OS_EXTERN_C OS_API void OsOutputDebugString(const char16_t* text);
 // Installs a hook (null removes it) and returns the previous one.
-OS_EXTERN_C OS_API OsTextHook OsSetDebugOutputHook(OsTextHook hook, void* context,
-                                                   void** previousContext);
+OS_EXTERN_C OS_API OsTextHook OsSetDebugOutputHook(OsTextHook hook, void* context, void** previousContext);
 
 enum : uint32_t {
     OS_MB_OK = 0x0,
@@ -24,9 +23,7 @@ enum : uint32_t {
 };
 enum : int32_t { OS_IDOK = 1 };
 
-typedef void(VELTO_CALL* OsMessageBoxHook)(void* context, const char16_t* text,
-                                           const char16_t* caption, uint32_t flags);
-OS_EXTERN_C OS_API int32_t OsMessageBox(void* window, const char16_t* text,
-                                        const char16_t* caption, uint32_t flags);
-OS_EXTERN_C OS_API OsMessageBoxHook OsSetMessageBoxHook(OsMessageBoxHook hook, void* context,
-                                                        void** previousContext);
+typedef void(VELTO_CALL* OsMessageBoxHook)(void* context, const char16_t* text, const char16_t* caption,
+                                           uint32_t flags);
+OS_EXTERN_C OS_API int32_t OsMessageBox(void* window, const char16_t* text, const char16_t* caption, uint32_t flags);
+OS_EXTERN_C OS_API OsMessageBoxHook OsSetMessageBoxHook(OsMessageBoxHook hook, void* context, void** previousContext);

@@ -15,11 +15,11 @@
 typedef struct OsMonitor_* OsHMONITOR;
 
 typedef struct {
-    OsRect monitor;    // screen coordinates
-    OsRect work;       // inside monitor
-    uint32_t ppi;      // pixels per inch (96 = 100 %)
+    OsRect monitor;                                // screen coordinates
+    OsRect work;                                   // inside monitor
+    uint32_t ppi;                                  // pixels per inch (96 = 100 %)
     uint32_t refreshNumerator, refreshDenominator; // Hz = num / den; num 0: unknown
-    int32_t primary;   // exactly one monitor is primary (the first if none says so)
+    int32_t primary;                               // exactly one monitor is primary (the first if none says so)
 } OsMonitorDesc;
 
 // Replaces the monitors (1..16); false (nothing changed) for bad input:
@@ -133,17 +133,15 @@ enum : uint32_t {
     OS_ULW_ALPHA = 0x2,
 };
 // Constant opacity of a layered window (its own pixels are opaque).
-OS_EXTERN_C OS_API bool OsSetLayeredWindowAttributes(OsHWND window, uint32_t colorKey, uint8_t alpha,
-                                                     uint32_t flags);
+OS_EXTERN_C OS_API bool OsSetLayeredWindowAttributes(OsHWND window, uint32_t colorKey, uint8_t alpha, uint32_t flags);
 OS_EXTERN_C OS_API bool OsGetLayeredWindowAttributes(OsHWND window, uint32_t* colorKey, uint8_t* alpha,
                                                      uint32_t* flags);
 // Per-pixel alpha update: replaces the layered window's picture with
 // premultiplied 32-bit pixels (rows top-down, stride in bytes) and optionally
 // moves and sizes it; constantAlpha scales the whole picture. Pixels are
 // copied. Fails for a window without OS_WS_EX_LAYERED or a child.
-OS_EXTERN_C OS_API bool OsUpdateLayeredWindowPixels(OsHWND window, const OsPoint* position,
-                                                    const OsSize* size, const uint32_t* pixels,
-                                                    int32_t stride, uint8_t constantAlpha);
+OS_EXTERN_C OS_API bool OsUpdateLayeredWindowPixels(OsHWND window, const OsPoint* position, const OsSize* size,
+                                                    const uint32_t* pixels, int32_t stride, uint8_t constantAlpha);
 
 // --- Screen composition ---------------------------------------------------
 // Composes the desktop: background, then every visible top-level window

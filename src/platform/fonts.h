@@ -3,7 +3,8 @@
 // On Linux the installed-fonts registry key of the machine root,
 // "Software\Microsoft\Windows NT\CurrentVersion\Fonts", is answered from
 // fontconfig whenever the machine store is loaded from its file (first use,
-// OsRegLoadFile) and the file does not hold the key itself: one string value per face, named "Family Style (TrueType)" or
+// OsRegLoadFile) and the file does not hold the key itself: one string value per face, named "Family Style (TrueType)"
+// or
 // "(OpenType)" (the style left out when regular), holding the file's full
 // path. In-memory test stores start empty and hold only what a test puts.
 //

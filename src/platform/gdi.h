@@ -92,13 +92,11 @@ typedef struct {
 // Any bit count 1, 4, 8, 16, 24, 32; BI_RGB, or BI_BITFIELDS for 16 and 32
 // (masks after the header). Pixels start zeroed. Null on bad headers or
 // when memory runs out; *bits receives the pixel address.
-OS_EXTERN_C OS_API OsHBITMAP OsCreateDIBSection(OsHDC dc, const OsBitmapInfo* info, uint32_t usage,
-                                                void** bits);
+OS_EXTERN_C OS_API OsHBITMAP OsCreateDIBSection(OsHDC dc, const OsBitmapInfo* info, uint32_t usage, void** bits);
 // Reads/writes a section's colour table (palette formats only); returns
 // the number of entries copied.
 OS_EXTERN_C OS_API uint32_t OsGetDIBColorTable(OsHDC dc, uint32_t start, uint32_t count, OsRGBQuad* colors);
-OS_EXTERN_C OS_API uint32_t OsSetDIBColorTable(OsHDC dc, uint32_t start, uint32_t count,
-                                               const OsRGBQuad* colors);
+OS_EXTERN_C OS_API uint32_t OsSetDIBColorTable(OsHDC dc, uint32_t start, uint32_t count, const OsRGBQuad* colors);
 // Width, height (positive), bit count of a bitmap; false for a bad handle.
 OS_EXTERN_C OS_API bool OsGetBitmapSize(OsHBITMAP bitmap, int32_t* width, int32_t* height, int32_t* bitCount);
 OS_EXTERN_C OS_API bool OsDeleteObject(OsHGDIOBJ object);
@@ -145,10 +143,9 @@ OS_EXTERN_C OS_API int32_t OsGetStretchBltMode(OsHDC dc);
 //
 // DIB coordinates: ySrc counts rows from the bottom edge of the image, for
 // top-down and bottom-up bits alike; xSrc from the left edge.
-OS_EXTERN_C OS_API int32_t OsSetDIBitsToDevice(OsHDC dc, int32_t xDest, int32_t yDest, uint32_t width,
-                                               uint32_t height, int32_t xSrc, int32_t ySrc, uint32_t startScan,
-                                               uint32_t scanLines, const void* bits, const OsBitmapInfo* info,
-                                               uint32_t usage);
+OS_EXTERN_C OS_API int32_t OsSetDIBitsToDevice(OsHDC dc, int32_t xDest, int32_t yDest, uint32_t width, uint32_t height,
+                                               int32_t xSrc, int32_t ySrc, uint32_t startScan, uint32_t scanLines,
+                                               const void* bits, const OsBitmapInfo* info, uint32_t usage);
 OS_EXTERN_C OS_API int32_t OsStretchDIBits(OsHDC dc, int32_t xDest, int32_t yDest, int32_t destWidth,
                                            int32_t destHeight, int32_t xSrc, int32_t ySrc, int32_t srcWidth,
                                            int32_t srcHeight, const void* bits, const OsBitmapInfo* info,
@@ -156,8 +153,7 @@ OS_EXTERN_C OS_API int32_t OsStretchDIBits(OsHDC dc, int32_t xDest, int32_t yDes
 OS_EXTERN_C OS_API bool OsBitBlt(OsHDC dest, int32_t x, int32_t y, int32_t width, int32_t height, OsHDC src,
                                  int32_t xSrc, int32_t ySrc, uint32_t rop);
 OS_EXTERN_C OS_API bool OsStretchBlt(OsHDC dest, int32_t x, int32_t y, int32_t width, int32_t height, OsHDC src,
-                                     int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight,
-                                     uint32_t rop);
+                                     int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop);
 // Alpha blend, per channel c of blue, green, red and alpha, all integers,
 // d the destination, s the source, k = SourceConstantAlpha:
 //   s' = (s × k + 127) / 255  (truncating)

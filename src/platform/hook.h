@@ -27,5 +27,4 @@ typedef struct {
 // first and passes on with OsCallNextHookEx.
 OS_EXTERN_C OS_API OsHHOOK OsSetWindowsHookEx(int32_t kind, OsHookProc proc, uint32_t threadId);
 OS_EXTERN_C OS_API bool OsUnhookWindowsHookEx(OsHHOOK hook);
-OS_EXTERN_C OS_API OsLRESULT OsCallNextHookEx(OsHHOOK hook, int32_t code, OsWPARAM wParam,
-                                              OsLPARAM lParam);
+OS_EXTERN_C OS_API OsLRESULT OsCallNextHookEx(OsHHOOK hook, int32_t code, OsWPARAM wParam, OsLPARAM lParam);

@@ -119,8 +119,8 @@ typedef struct {
 } OsCursorInfo;
 OS_EXTERN_C OS_API OsHCURSOR OsLoadCursor(uint32_t standardId);
 // Copies the pixels; null for sizes outside 1..256 or null pixels.
-OS_EXTERN_C OS_API OsHCURSOR OsCreateCursor(const uint32_t* pixels, int32_t width, int32_t height,
-                                            int32_t hotX, int32_t hotY);
+OS_EXTERN_C OS_API OsHCURSOR OsCreateCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,
+                                            int32_t hotY);
 // Standard cursors cannot be destroyed.
 OS_EXTERN_C OS_API bool OsDestroyCursor(OsHCURSOR cursor);
 OS_EXTERN_C OS_API bool OsGetCursorInfo(OsHCURSOR cursor, OsCursorInfo* info);

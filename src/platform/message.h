@@ -105,21 +105,17 @@ enum : uint32_t {
 
 // Queues msg for window's thread (window null: the calling thread, as a
 // thread message). False for a bad handle.
-OS_EXTERN_C OS_API bool OsPostMessage(OsHWND window, uint32_t message, OsWPARAM wParam,
-                                      OsLPARAM lParam);
-OS_EXTERN_C OS_API bool OsPostThreadMessage(uint32_t threadId, uint32_t message, OsWPARAM wParam,
-                                            OsLPARAM lParam);
+OS_EXTERN_C OS_API bool OsPostMessage(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam);
+OS_EXTERN_C OS_API bool OsPostThreadMessage(uint32_t threadId, uint32_t message, OsWPARAM wParam, OsLPARAM lParam);
 // Returns the procedure's result; 0 for a bad or destroyed window.
-OS_EXTERN_C OS_API OsLRESULT OsSendMessage(OsHWND window, uint32_t message, OsWPARAM wParam,
-                                           OsLPARAM lParam);
+OS_EXTERN_C OS_API OsLRESULT OsSendMessage(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam);
 // Marks the calling thread's queue to return WM_QUIT (with exitCode as
 // wParam) once no other posted message is pending.
 OS_EXTERN_C OS_API void OsPostQuitMessage(int32_t exitCode);
 
 // filter: null for any window of the thread (and thread messages); a window
 // for it and its children. min = max = 0 for every message number.
-OS_EXTERN_C OS_API bool OsPeekMessage(OsMsg* msg, OsHWND filter, uint32_t min, uint32_t max,
-                                      uint32_t remove);
+OS_EXTERN_C OS_API bool OsPeekMessage(OsMsg* msg, OsHWND filter, uint32_t min, uint32_t max, uint32_t remove);
 // Waits for a message; returns 0 for WM_QUIT, -1 for a bad filter window,
 // else 1.
 OS_EXTERN_C OS_API int32_t OsGetMessage(OsMsg* msg, OsHWND filter, uint32_t min, uint32_t max);

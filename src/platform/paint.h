@@ -90,8 +90,7 @@ enum : uint32_t {
 // is returned in update / updateRect and, with OS_SW_INVALIDATE, added to
 // the update region. Returns the region kind of the uncovered part.
 OS_EXTERN_C OS_API int32_t OsScrollWindowEx(OsHWND window, int32_t dx, int32_t dy, const OsRect* scroll,
-                                            const OsRect* clip, OsHRGN update, OsRect* updateRect,
-                                            uint32_t flags);
+                                            const OsRect* clip, OsHRGN update, OsRect* updateRect, uint32_t flags);
 
 // Fills a region (logical coordinates of the context) with a solid colour
 // (0x00BBGGRR), inside the context's clip. False for a bad context or region.

@@ -42,7 +42,7 @@ typedef void (*OsIsolatedSink)(void* context, const void* data, size_t bytes);
 
 typedef struct {
     OsIsolatedProc proc;
-    void* procContext;  // reaches the child as a copy of the parent's memory
+    void* procContext;   // reaches the child as a copy of the parent's memory
     OsIsolatedSink sink; // may be null: the bytes are dropped
     void* sinkContext;
     uint32_t timeoutMs; // 0: no time limit

@@ -29,8 +29,7 @@ OS_EXTERN_C OS_API OsHRGN OsCreateRectRgn(int32_t left, int32_t top, int32_t rig
 OS_EXTERN_C OS_API OsHRGN OsCreateRectRgnIndirect(const OsRect* rect);
 OS_EXTERN_C OS_API OsHRGN OsCreateRgnFromRects(const OsRect* rects, uint32_t count);
 OS_EXTERN_C OS_API bool OsDeleteRgn(OsHRGN region);
-OS_EXTERN_C OS_API bool OsSetRectRgn(OsHRGN region, int32_t left, int32_t top, int32_t right,
-                                     int32_t bottom);
+OS_EXTERN_C OS_API bool OsSetRectRgn(OsHRGN region, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // dest = a op b (b unused for OS_RGN_COPY); dest may be a or b.
 OS_EXTERN_C OS_API int32_t OsCombineRgn(OsHRGN dest, OsHRGN a, OsHRGN b, int32_t mode);
 OS_EXTERN_C OS_API int32_t OsOffsetRgn(OsHRGN region, int32_t dx, int32_t dy);

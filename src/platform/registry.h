@@ -44,23 +44,20 @@ OS_EXTERN_C OS_API int32_t OsRegCloseKey(OsHKey key);
 // only. OS_ERROR_MORE_DATA when the buffer is too small (size then holds the
 // needed size), OS_ERROR_FILE_NOT_FOUND when the value is absent.
 // A null or empty name reads the key's default value.
-OS_EXTERN_C OS_API int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* type,
-                                           void* data, uint32_t* size);
+OS_EXTERN_C OS_API int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* type, void* data,
+                                           uint32_t* size);
 
 // Enumerates values in the order they were stored. nameChars is in/out in
 // characters (including the terminator). OS_ERROR_NO_MORE_ITEMS past the end.
-OS_EXTERN_C OS_API int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name,
-                                          uint32_t* nameChars, uint32_t* type, void* data,
-                                          uint32_t* size);
+OS_EXTERN_C OS_API int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name, uint32_t* nameChars,
+                                          uint32_t* type, void* data, uint32_t* size);
 
 // Write side, for the host, tests and settings tools: creates the key path as
 // needed and stores a value in the root's store (memory; a file-backed store
 // is written back by OsRegFlush).
-OS_EXTERN_C OS_API int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey,
-                                         const char16_t* name, uint32_t type, const void* data,
-                                         uint32_t size);
-OS_EXTERN_C OS_API int32_t OsRegDeleteValue(OsRegRoot root, const char16_t* subkey,
-                                            const char16_t* name);
+OS_EXTERN_C OS_API int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const char16_t* name, uint32_t type,
+                                         const void* data, uint32_t size);
+OS_EXTERN_C OS_API int32_t OsRegDeleteValue(OsRegRoot root, const char16_t* subkey, const char16_t* name);
 OS_EXTERN_C OS_API int32_t OsRegFlush(OsRegRoot root);
 
 // Replaces the root's store with an empty in-memory one (tests).
@@ -70,5 +67,4 @@ OS_EXTERN_C OS_API void OsRegUseMemoryStore(OsRegRoot root);
 OS_EXTERN_C OS_API int32_t OsRegLoadFile(OsRegRoot root, const char* path);
 // Parses registry export text into the root's store (also the fuzz entry).
 // origin names the text in warnings. Returns the number of malformed lines.
-OS_EXTERN_C OS_API int32_t OsRegImportText(OsRegRoot root, const char* text, size_t length,
-                                           const char* origin);
+OS_EXTERN_C OS_API int32_t OsRegImportText(OsRegRoot root, const char* text, size_t length, const char* origin);

@@ -11,14 +11,12 @@
 
 #include "platform/window.h"
 
-typedef void(VELTO_CALL* OsTimerProc)(OsHWND window, uint32_t message, uintptr_t id,
-                                      uint32_t time);
+typedef void(VELTO_CALL* OsTimerProc)(OsHWND window, uint32_t message, uintptr_t id, uint32_t time);
 
 // Starts or restarts timer id of the window (elapse at least 1 ms). With a
 // null window a new id is made for the calling thread. Returns the id, 0 on
 // failure. With a proc the WM_TIMER is dispatched to the proc.
-OS_EXTERN_C OS_API uintptr_t OsSetTimer(OsHWND window, uintptr_t id, uint32_t elapseMs,
-                                        OsTimerProc proc);
+OS_EXTERN_C OS_API uintptr_t OsSetTimer(OsHWND window, uintptr_t id, uint32_t elapseMs, OsTimerProc proc);
 OS_EXTERN_C OS_API bool OsKillTimer(OsHWND window, uintptr_t id);
 
 OS_EXTERN_C OS_API uint32_t OsGetTickCount(void);

@@ -13,8 +13,8 @@ typedef struct OsTimerQueueTimer_* OsHTIMER;
 typedef void(VELTO_CALL* OsTimerQueueCallback)(void* context, bool timerFired);
 
 // dueMs: first run; periodMs: 0 for a one-shot timer. Null on bad input.
-OS_EXTERN_C OS_API OsHTIMER OsCreateTimerQueueTimer(OsTimerQueueCallback callback, void* context,
-                                                    uint32_t dueMs, uint32_t periodMs);
+OS_EXTERN_C OS_API OsHTIMER OsCreateTimerQueueTimer(OsTimerQueueCallback callback, void* context, uint32_t dueMs,
+                                                    uint32_t periodMs);
 OS_EXTERN_C OS_API bool OsChangeTimerQueueTimer(OsHTIMER timer, uint32_t dueMs, uint32_t periodMs);
 OS_EXTERN_C OS_API bool OsDeleteTimerQueueTimer(OsHTIMER timer);
 

@@ -19,8 +19,8 @@ typedef struct {
     int32_t x, y;
     void* hSource;
     uint32_t dwID;
-    uint32_t dwFlags;   // OS_TOUCHEVENTF_*
-    uint32_t dwMask;    // OS_TOUCHINPUTMASKF_*
+    uint32_t dwFlags; // OS_TOUCHEVENTF_*
+    uint32_t dwMask;  // OS_TOUCHINPUTMASKF_*
     uint32_t dwTime;
     uintptr_t dwExtraInfo;
     uint32_t cxContact, cyContact;
@@ -62,10 +62,10 @@ OS_EXTERN_C OS_API bool OsCloseTouchInputHandle(OsHTOUCHINPUT input);
 // window under the point for a new contact) when it is registered for
 // touch; returns false when no registered window takes it.
 typedef struct {
-    int32_t x, y;        // screen, hundredths of a pixel
+    int32_t x, y; // screen, hundredths of a pixel
     uint32_t id;
-    uint32_t flags;      // OS_TOUCHEVENTF_*
-    int32_t cx, cy;      // contact size in hundredths, 0: none
+    uint32_t flags; // OS_TOUCHEVENTF_*
+    int32_t cx, cy; // contact size in hundredths, 0: none
 } OsTouchPoint;
 OS_EXTERN_C OS_API bool OsInjectTouch(const OsTouchPoint* points, uint32_t count);
 
@@ -84,16 +84,16 @@ enum : uint32_t {
     OS_GC_ALLGESTURES = 0x1,
 };
 typedef struct {
-    uint32_t dwID;    // OS_GID_*, 0 for all
+    uint32_t dwID; // OS_GID_*, 0 for all
     uint32_t dwWant;
     uint32_t dwBlock;
 } OsGestureConfig;
 typedef struct {
     uint32_t cbSize;
-    uint32_t dwFlags;     // OS_GF_*
-    uint32_t dwID;        // OS_GID_*
+    uint32_t dwFlags; // OS_GF_*
+    uint32_t dwID;    // OS_GID_*
     OsHWND hwndTarget;
-    OsPoint ptsLocation;  // screen
+    OsPoint ptsLocation; // screen
     uint32_t dwInstanceID;
     uint32_t dwSequenceID;
     uint64_t ullArguments; // distance for two-finger tap and zoom, inertia vector for pan
@@ -120,13 +120,13 @@ OS_EXTERN_C OS_API OsLRESULT OsQueryTabletGestureStatus(OsPoint screen);
 // --- Touch hit testing -----------------------------------------------------
 typedef struct {
     uint32_t pointerId;
-    OsPoint point;         // screen
-    OsRect boundingBox;    // the contact, screen
+    OsPoint point;      // screen
+    OsRect boundingBox; // the contact, screen
     OsRect nonOccludedBoundingBox;
     uint32_t orientation;
 } OsTouchHitTestingInput;
 typedef struct {
-    uint16_t score;        // 0 best .. 4095 worst (no hit)
+    uint16_t score; // 0 best .. 4095 worst (no hit)
     OsPoint adjustedPoint;
 } OsTouchHitTestingProximityEvaluation;
 // Score of a control rectangle (screen) against a contact: 0 when the
@@ -136,8 +136,8 @@ typedef struct {
 OS_EXTERN_C OS_API bool OsEvaluateProximityToRect(const OsRect* controlBox, const OsTouchHitTestingInput* input,
                                                   OsTouchHitTestingProximityEvaluation* evaluation);
 // The LRESULT form of an evaluation and back.
-OS_EXTERN_C OS_API OsLRESULT OsPackTouchHitTestingProximityEvaluation(const OsTouchHitTestingInput* input,
-                                                                      const OsTouchHitTestingProximityEvaluation* evaluation);
+OS_EXTERN_C OS_API OsLRESULT OsPackTouchHitTestingProximityEvaluation(
+    const OsTouchHitTestingInput* input, const OsTouchHitTestingProximityEvaluation* evaluation);
 OS_EXTERN_C OS_API bool OsUnpackTouchHitTestingProximityEvaluation(OsLRESULT packed,
                                                                    OsTouchHitTestingProximityEvaluation* evaluation);
 OS_EXTERN_C OS_API bool OsRegisterTouchHitTestingWindow(OsHWND window, uint32_t value);

@@ -20,8 +20,7 @@ typedef intptr_t OsLPARAM;
 typedef intptr_t OsLRESULT;
 typedef struct OsCursor_* OsHCURSOR;
 
-typedef OsLRESULT(VELTO_CALL* OsWndProc)(OsHWND window, uint32_t message, OsWPARAM wParam,
-                                         OsLPARAM lParam);
+typedef OsLRESULT(VELTO_CALL* OsWndProc)(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam);
 
 // Parent of message-only windows (as HWND_MESSAGE).
 #define OS_HWND_MESSAGE ((OsHWND)(intptr_t)-3)
@@ -65,7 +64,7 @@ enum : uint32_t {
 };
 
 typedef struct {
-    uint32_t style;            // OS_CS_*
+    uint32_t style; // OS_CS_*
     OsWndProc proc;
     const char16_t* className; // case-insensitive, unique per process
     OsHCURSOR cursor;          // class cursor, may be null
@@ -92,9 +91,8 @@ OS_EXTERN_C OS_API bool OsGetClassInfo(const char16_t* className, OsWndClass* wi
 // x, y relative to the parent's client area (screen for top-level windows).
 // parent: a window for children and owned top-level windows, null for an
 // unowned top-level window, OS_HWND_MESSAGE for a message-only window.
-OS_EXTERN_C OS_API OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className,
-                                           const char16_t* name, uint32_t style, int32_t x,
-                                           int32_t y, int32_t width, int32_t height,
+OS_EXTERN_C OS_API OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className, const char16_t* name,
+                                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                                            OsHWND parent, void* createParams);
 // Sends WM_DESTROY and WM_NCDESTROY to the window and its descendants and
 // owned windows; afterwards the handle is invalid and messages queued for
@@ -106,11 +104,10 @@ OS_EXTERN_C OS_API bool OsIsWindow(OsHWND window);
 
 // The default processing of every message (erase, non-client sizes, close
 // destroys, cursor from the class, ...).
-OS_EXTERN_C OS_API OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam,
-                                             OsLPARAM lParam);
+OS_EXTERN_C OS_API OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam);
 // Calls proc, with the dispatch boundary's exception guard.
-OS_EXTERN_C OS_API OsLRESULT OsCallWindowProc(OsWndProc proc, OsHWND window, uint32_t message,
-                                              OsWPARAM wParam, OsLPARAM lParam);
+OS_EXTERN_C OS_API OsLRESULT OsCallWindowProc(OsWndProc proc, OsHWND window, uint32_t message, OsWPARAM wParam,
+                                              OsLPARAM lParam);
 
 enum : int32_t {
     OS_GWLP_WNDPROC = -4,
@@ -169,18 +166,16 @@ typedef struct {
 // sends WM_WINDOWPOSCHANGED, WM_MOVE and WM_SIZE as the real system does,
 // and invalidates what became visible (copying the window's pixels along
 // unless OS_SWP_NOCOPYBITS).
-OS_EXTERN_C OS_API bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_t x, int32_t y,
-                                       int32_t width, int32_t height, uint32_t flags);
-OS_EXTERN_C OS_API bool OsMoveWindow(OsHWND window, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, bool repaint);
+OS_EXTERN_C OS_API bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, uint32_t flags);
+OS_EXTERN_C OS_API bool OsMoveWindow(OsHWND window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 
 // Deferred position batches: positions collected and applied together at
 // OsEndDeferWindowPos.
 typedef struct OsDeferPos_* OsHDWP;
 OS_EXTERN_C OS_API OsHDWP OsBeginDeferWindowPos(int32_t expected);
-OS_EXTERN_C OS_API OsHDWP OsDeferWindowPos(OsHDWP batch, OsHWND window, OsHWND insertAfter,
-                                           int32_t x, int32_t y, int32_t width, int32_t height,
-                                           uint32_t flags);
+OS_EXTERN_C OS_API OsHDWP OsDeferWindowPos(OsHDWP batch, OsHWND window, OsHWND insertAfter, int32_t x, int32_t y,
+                                           int32_t width, int32_t height, uint32_t flags);
 OS_EXTERN_C OS_API bool OsEndDeferWindowPos(OsHDWP batch);
 
 // Window rectangle in screen coordinates; client rectangle at (0, 0).

@@ -105,11 +105,12 @@ bool EditorOwnsControl(TNativeVeltoPlug* plug, TControl* control) {
 VpWord HandleEditorMessage(TNativeVeltoPlug* plug, int32_t id, int32_t index, VpWord value) {
     switch (id) {
     case PM_EDITOR:
-        if (value) ShowEditor(plug);
-        else HideEditor(plug);
+        if (value)
+            ShowEditor(plug);
+        else
+            HideEditor(plug);
         return 0;
-    case PM_NAVIGATE:
-        return Navigate(index, value);
+    case PM_NAVIGATE: return Navigate(index, value);
     case PM_SNAPSHOT: {
         auto* shot = reinterpret_cast<TEditorSnapshot*>(value);
         if (!shot || !plug->EditorWindow() || shot->ShownWidth != 0) return 0;
@@ -117,8 +118,7 @@ VpWord HandleEditorMessage(TNativeVeltoPlug* plug, int32_t id, int32_t index, Vp
         RenderSnapshot(plug, *shot);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -36,5 +36,5 @@ constexpr int32_t kHostMenuEntryCap = 1024;
 // Hides a separator that ends the first fixedCount entries, deletes every
 // entry after them, then appends the host's entries for paramIndex
 // (HM_MENU_ENTRY 0, 1, ... until 0 or the cap).
-void AppendHostMenu(TNativeVeltoPlug* plug, IHostMenuTarget& menu, int32_t paramIndex,
-                    TMenuClickHandler onClick, int32_t fixedCount);
+void AppendHostMenu(TNativeVeltoPlug* plug, IHostMenuTarget& menu, int32_t paramIndex, TMenuClickHandler onClick,
+                    int32_t fixedCount);

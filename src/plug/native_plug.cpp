@@ -18,8 +18,7 @@ struct TNativeSlots {
         if (!plug) return;
         try {
             plug->PostHint(text ? std::u16string(text) : std::u16string());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     static const VpChar16* VELTO_CALL NamePath(TVeltoPlugObject* self) {
         TNativeVeltoPlug* plug = Of(self);
@@ -27,17 +26,14 @@ struct TNativeSlots {
         try {
             plug->NamePathText = plug->NamePath();
             return plug->NamePathText.c_str();
-        } catch (...) {
-            return u"";
-        }
+        } catch (...) { return u""; }
     }
     static void VELTO_CALL EditorTick(TVeltoPlugObject* self) {
         TNativeVeltoPlug* plug = Of(self);
         if (!plug) return;
         try {
             plug->EditorTick();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 };
 
@@ -144,8 +140,7 @@ void TNativeVeltoPlug::NotifyParamEdited(int32_t index, int32_t value) {
 
 void TNativeVeltoPlug::PostHintText(const char* utf8) {
     THostLink* host = Host();
-    if (host && host->Table && host->Table->PostHintText)
-        host->Table->PostHintText(host, HostTag(), utf8 ? utf8 : "");
+    if (host && host->Table && host->Table->PostHintText) host->Table->PostHintText(host, HostTag(), utf8 ? utf8 : "");
 }
 
 void TNativeVeltoPlug::PostHint(const std::u16string& text) {
@@ -206,14 +201,12 @@ void TNativeVeltoPlug::RunPostedWork() {
         for (auto& w : work) {
             try {
                 w();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     try {
         RunDeferredUiWork();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 namespace {

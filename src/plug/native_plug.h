@@ -120,8 +120,7 @@ private:
     void CreateWakeWindow();
     void DestroyWakeWindow();
     void Wake();
-    static OsLRESULT VELTO_CALL WakeWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam,
-                                                OsLPARAM lParam);
+    static OsLRESULT VELTO_CALL WakeWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam);
 
     friend struct TNativeSlots;
 };

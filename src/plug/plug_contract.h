@@ -38,11 +38,11 @@ struct IStream;
 
 // ---- Plug-in messages (HandleMessage ids) ----
 enum {
-    PM_EDITOR = 0,       // value: parent window to show in, 0 to hide
-    PM_RESET = 2,        // clear the filter state
-    PM_SAMPLE_RATE = 4,  // value: samples per second
-    PM_NAVIGATE = 23,    // index: command code, value: argument
-    PM_SNAPSHOT = 35,    // value: pointer to TEditorSnapshot
+    PM_EDITOR = 0,      // value: parent window to show in, 0 to hide
+    PM_RESET = 2,       // clear the filter state
+    PM_SAMPLE_RATE = 4, // value: samples per second
+    PM_NAVIGATE = 23,   // index: command code, value: argument
+    PM_SNAPSHOT = 35,   // value: pointer to TEditorSnapshot
 };
 
 // ---- AccessParam flags ----
@@ -68,25 +68,23 @@ enum {
     HM_MAIN_WINDOW = 46,
     HM_IDLE = 59,
     HM_PATH_MANAGER = 71,
-    HM_SIDE_INPUTS = 72,   // recorded by the side-channel lists, never sent
+    HM_SIDE_INPUTS = 72, // recorded by the side-channel lists, never sent
     HM_SIDE_OUTPUTS = 73,
 };
 
 // ---- Plug-in operation table ----
 typedef void(VELTO_CALL* TSlotDiscard)(struct TVeltoPlugObject* self);
-typedef VpWord(VELTO_CALL* TSlotHandleMessage)(struct TVeltoPlugObject* self, int32_t id,
-                                               int32_t index, VpWord value);
+typedef VpWord(VELTO_CALL* TSlotHandleMessage)(struct TVeltoPlugObject* self, int32_t id, int32_t index, VpWord value);
 typedef void(VELTO_CALL* TSlotPulse)(struct TVeltoPlugObject* self);
-typedef void(VELTO_CALL* TSlotTransferState)(struct TVeltoPlugObject* self, struct IStream* stream,
-                                             int32_t saving);
-typedef void(VELTO_CALL* TSlotNameOf)(struct TVeltoPlugObject* self, int32_t section,
-                                      int32_t index, int32_t value, char* buffer);
-typedef int32_t(VELTO_CALL* TSlotReceiveEvent)(struct TVeltoPlugObject* self, int32_t kind,
-                                               int32_t value, int32_t flags);
-typedef int32_t(VELTO_CALL* TSlotAccessParam)(struct TVeltoPlugObject* self, int32_t index,
-                                              int32_t value, int32_t flags);
-typedef void(VELTO_CALL* TSlotProcessBlock)(struct TVeltoPlugObject* self, const float* source,
-                                            float* destination, int32_t frames);
+typedef void(VELTO_CALL* TSlotTransferState)(struct TVeltoPlugObject* self, struct IStream* stream, int32_t saving);
+typedef void(VELTO_CALL* TSlotNameOf)(struct TVeltoPlugObject* self, int32_t section, int32_t index, int32_t value,
+                                      char* buffer);
+typedef int32_t(VELTO_CALL* TSlotReceiveEvent)(struct TVeltoPlugObject* self, int32_t kind, int32_t value,
+                                               int32_t flags);
+typedef int32_t(VELTO_CALL* TSlotAccessParam)(struct TVeltoPlugObject* self, int32_t index, int32_t value,
+                                              int32_t flags);
+typedef void(VELTO_CALL* TSlotProcessBlock)(struct TVeltoPlugObject* self, const float* source, float* destination,
+                                            int32_t frames);
 // Slots 8 to 19 are not implemented by this library; each returns 0.
 typedef int32_t(VELTO_CALL* TSlotUnused)(struct TVeltoPlugObject* self);
 // Slots 20 to 22 are called only from inside the library. Texts are UTF-16;
@@ -134,12 +132,9 @@ typedef struct TVeltoPlugObject {
 } TVeltoPlugObject;
 
 // ---- Host object ----
-typedef VpWord(VELTO_CALL* THostRequest)(struct THostLink* host, VpWord tag, int32_t id,
-                                         int32_t index, VpWord value);
-typedef int32_t(VELTO_CALL* THostNotifyParamEdited)(struct THostLink* host, VpWord tag,
-                                                    int32_t index, int32_t value);
-typedef int32_t(VELTO_CALL* THostPostHintText)(struct THostLink* host, VpWord tag,
-                                               const char* text);
+typedef VpWord(VELTO_CALL* THostRequest)(struct THostLink* host, VpWord tag, int32_t id, int32_t index, VpWord value);
+typedef int32_t(VELTO_CALL* THostNotifyParamEdited)(struct THostLink* host, VpWord tag, int32_t index, int32_t value);
+typedef int32_t(VELTO_CALL* THostPostHintText)(struct THostLink* host, VpWord tag, const char* text);
 
 typedef struct THostLinkTable {
     THostRequest Request;                     // 0
@@ -183,8 +178,7 @@ typedef struct IStreamTable {
     uint32_t(VELTO_CALL* AddRef)(struct IStream* self);
     uint32_t(VELTO_CALL* Release)(struct IStream* self);
     int32_t(VELTO_CALL* Read)(struct IStream* self, void* data, uint32_t count, uint32_t* done);
-    int32_t(VELTO_CALL* Write)(struct IStream* self, const void* data, uint32_t count,
-                               uint32_t* done);
+    int32_t(VELTO_CALL* Write)(struct IStream* self, const void* data, uint32_t count, uint32_t* done);
 } IStreamTable;
 
 typedef struct IStream {

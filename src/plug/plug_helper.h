@@ -11,13 +11,11 @@
 class TNativeVeltoPlug;
 
 struct TPlugHelper {
-    VpWord MainWindow = 0;          // the last answer to HM_MAIN_WINDOW
-    TQuickList Instances{true};     // live instances, in creation order
-    TQuickList OpenEditors{true};   // instances whose editor is shown
+    VpWord MainWindow = 0;        // the last answer to HM_MAIN_WINDOW
+    TQuickList Instances{true};   // live instances, in creation order
+    TQuickList OpenEditors{true}; // instances whose editor is shown
 
-    TNativeVeltoPlug* Instance(int32_t i) const {
-        return static_cast<TNativeVeltoPlug*>(Instances[i]);
-    }
+    TNativeVeltoPlug* Instance(int32_t i) const { return static_cast<TNativeVeltoPlug*>(Instances[i]); }
 };
 
 // The helper, or null outside the library's loaded lifetime.

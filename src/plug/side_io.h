@@ -26,7 +26,9 @@ struct TRegisteredSideIO {
 
 struct TRegisteredSideIOList {
     TRegisteredSideIOList(TNativeVeltoPlug* owner, int32_t kind)
-        : Owner(owner), Kind(kind), MessageNumber(kind == 0 ? HM_SIDE_INPUTS : kind == 1 ? HM_SIDE_OUTPUTS : -1) {}
+        : Owner(owner), Kind(kind), MessageNumber(kind == 0   ? HM_SIDE_INPUTS
+                                                  : kind == 1 ? HM_SIDE_OUTPUTS
+                                                              : -1) {}
     TNativeVeltoPlug* Owner;
     int32_t Kind; // 0 inputs, 1 outputs
     int32_t MessageNumber;

@@ -27,12 +27,12 @@ public:
 
     // Slot 0: destroys and frees the object.
     virtual void Discard();
-    virtual VpWord HandleMessage(int32_t id, int32_t index, VpWord value) = 0;   // 1
-    virtual void Pulse() = 0;                                                    // 2
-    virtual void TransferState(IStream* stream, bool saving) = 0;                // 3
-    virtual void NameOf(int32_t section, int32_t index, int32_t value, char* buffer) = 0; // 4
-    virtual int32_t ReceiveEvent(int32_t kind, int32_t value, int32_t flags) = 0; // 5
-    virtual int32_t AccessParam(int32_t index, int32_t value, int32_t flags) = 0; // 6
+    virtual VpWord HandleMessage(int32_t id, int32_t index, VpWord value) = 0;              // 1
+    virtual void Pulse() = 0;                                                               // 2
+    virtual void TransferState(IStream* stream, bool saving) = 0;                           // 3
+    virtual void NameOf(int32_t section, int32_t index, int32_t value, char* buffer) = 0;   // 4
+    virtual int32_t ReceiveEvent(int32_t kind, int32_t value, int32_t flags) = 0;           // 5
+    virtual int32_t AccessParam(int32_t index, int32_t value, int32_t flags) = 0;           // 6
     virtual void ProcessBlock(const float* source, float* destination, int32_t frames) = 0; // 7
 
     VpWord HostTag() const { return Image.Object.HostTag; }
@@ -58,24 +58,21 @@ private:
 struct TVeltoPlugSlots {
     static const TVeltoPlugTable Table; // slots 0 to 19; 20 to 22 empty
     static void VELTO_CALL Discard(TVeltoPlugObject* self);
-    static VpWord VELTO_CALL HandleMessage(TVeltoPlugObject* self, int32_t id, int32_t index,
-                                           VpWord value);
+    static VpWord VELTO_CALL HandleMessage(TVeltoPlugObject* self, int32_t id, int32_t index, VpWord value);
     static void VELTO_CALL Pulse(TVeltoPlugObject* self);
     static void VELTO_CALL TransferState(TVeltoPlugObject* self, IStream* stream, int32_t saving);
-    static void VELTO_CALL NameOf(TVeltoPlugObject* self, int32_t section, int32_t index,
-                                  int32_t value, char* buffer);
-    static int32_t VELTO_CALL ReceiveEvent(TVeltoPlugObject* self, int32_t kind, int32_t value,
-                                           int32_t flags);
-    static int32_t VELTO_CALL AccessParam(TVeltoPlugObject* self, int32_t index, int32_t value,
-                                          int32_t flags);
-    static void VELTO_CALL ProcessBlock(TVeltoPlugObject* self, const float* source,
-                                        float* destination, int32_t frames);
+    static void VELTO_CALL NameOf(TVeltoPlugObject* self, int32_t section, int32_t index, int32_t value, char* buffer);
+    static int32_t VELTO_CALL ReceiveEvent(TVeltoPlugObject* self, int32_t kind, int32_t value, int32_t flags);
+    static int32_t VELTO_CALL AccessParam(TVeltoPlugObject* self, int32_t index, int32_t value, int32_t flags);
+    static void VELTO_CALL ProcessBlock(TVeltoPlugObject* self, const float* source, float* destination,
+                                        int32_t frames);
     // Slots 8 to 19: not implemented by any class; answer 0.
     static int32_t VELTO_CALL Unused(TVeltoPlugObject* self);
 };
 
-#define VP_UNUSED_SLOTS                                                                            \
-    {TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,                   \
-     TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,                   \
-     TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,                   \
-     TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused}
+#define VP_UNUSED_SLOTS                                                                                                \
+    {                                                                                                                  \
+        TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,            \
+            TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,        \
+            TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused         \
+    }

@@ -9,8 +9,7 @@ namespace {
 TFontCacheBinding g_binding; // plain data: no constructor runs at load
 bool g_tried = false;
 
-template <typename T>
-T Entry(const char* name) {
+template <typename T> T Entry(const char* name) {
     return reinterpret_cast<T>(OsGetProcAddress(g_binding.Library, name));
 }
 

@@ -73,9 +73,9 @@ enum : uint32_t {
     TF_CLIP = 0x40000,
     TF_MEASURING = 0x80000,
     TF_MEASURE_MASK = 0x300000,
-    TF_MEASURE = 0x100000,          // measure the layout box
+    TF_MEASURE = 0x100000,            // measure the layout box
     TF_MEASURE_NO_YOFFSET = 0x200000, // layout box, caller keeps YOffset
-    TF_MEASURE_INK = 0x300000,      // measure the inked pixels' bounds
+    TF_MEASURE_INK = 0x300000,        // measure the inked pixels' bounds
 };
 
 #pragma pack(push, 1)
@@ -91,8 +91,8 @@ struct TTextRecord {
     int32_t Height;
     double Left, Top, Right, Bottom;
     const char16_t* Text;
-    uint32_t Color;   // premultiplied pixel 0xAARRGGBB
-    int32_t Opacity;  // 1/256 steps, 256 opaque
+    uint32_t Color;  // premultiplied pixel 0xAARRGGBB
+    int32_t Opacity; // 1/256 steps, 256 opaque
     uint32_t Flags;
     double XSpacing;    // extra pixels after every character
     double YSpacing;    // line step as a multiple of the line height
@@ -139,12 +139,12 @@ static_assert(offsetof(TTextRecord, MaxXSpacing) == 92);
 
 // The seven metric values, in pixels.
 enum : int {
-    FM_ASCENT,      // baseline to the top of the line
-    FM_DESCENT,     // baseline to the bottom of the line (positive)
-    FM_LINEGAP,     // the face's recommended extra gap between lines
-    FM_LINEHEIGHT,  // ascent + descent: the toolkit's line height
-    FM_EMHEIGHT,    // the requested height
-    FM_CAPHEIGHT,   // height of capitals
+    FM_ASCENT,       // baseline to the top of the line
+    FM_DESCENT,      // baseline to the bottom of the line (positive)
+    FM_LINEGAP,      // the face's recommended extra gap between lines
+    FM_LINEHEIGHT,   // ascent + descent: the toolkit's line height
+    FM_EMHEIGHT,     // the requested height
+    FM_CAPHEIGHT,    // height of capitals
     FM_AVERAGEWIDTH, // average advance
     FM_COUNT,
 };
@@ -152,9 +152,9 @@ enum : int {
 struct TFontObject;
 // Font object operations, in slot order.
 struct TFontObjectOps {
-    void(VELTO_CALL* Release)(TFontObject* self);         // 0
-    void(VELTO_CALL* AddRef)(TFontObject* self);          // 1
-    int32_t(VELTO_CALL* IsValid)(TFontObject* self);      // 2: 1 when a face loaded
+    void(VELTO_CALL* Release)(TFontObject* self);                        // 0
+    void(VELTO_CALL* AddRef)(TFontObject* self);                         // 1
+    int32_t(VELTO_CALL* IsValid)(TFontObject* self);                     // 2: 1 when a face loaded
     int32_t(VELTO_CALL* TextOp)(TFontObject* self, TTextRecord* record); // 3: 1 done, 0 failed
     int32_t(VELTO_CALL* GetMetrics)(TFontObject* self, float* metrics);  // 4: FM_COUNT floats
 };
@@ -181,13 +181,13 @@ struct TAnimTimerOps {
     // 1st: runs every registered step once, as `frames` display frames
     // having passed (frames < 1 counts as 1); returns how many ran.
     int32_t(VELTO_CALL* StepFrames)(TAnimTimer* self, int32_t frames);
-    int32_t(VELTO_CALL* FramesElapsed)(TAnimTimer* self);                 // 2nd
-    int32_t(VELTO_CALL* FrameInterval)(TAnimTimer* self);                 // 3rd
-    int32_t(VELTO_CALL* StepCount)(TAnimTimer* self);                     // 4th: registered steps
-    void(VELTO_CALL* SetFrameInterval)(TAnimTimer* self, int32_t ms);     // 5th: ms > 0
-    void(VELTO_CALL* Release)(TAnimTimer* self);                          // 6th: drops every step
-    int32_t(VELTO_CALL* FormsShown)(TAnimTimer* self);                    // 7th: FormShown calls
-    void(VELTO_CALL* FormShown)(TAnimTimer* self);                        // 8th
+    int32_t(VELTO_CALL* FramesElapsed)(TAnimTimer* self);             // 2nd
+    int32_t(VELTO_CALL* FrameInterval)(TAnimTimer* self);             // 3rd
+    int32_t(VELTO_CALL* StepCount)(TAnimTimer* self);                 // 4th: registered steps
+    void(VELTO_CALL* SetFrameInterval)(TAnimTimer* self, int32_t ms); // 5th: ms > 0
+    void(VELTO_CALL* Release)(TAnimTimer* self);                      // 6th: drops every step
+    int32_t(VELTO_CALL* FormsShown)(TAnimTimer* self);                // 7th: FormShown calls
+    void(VELTO_CALL* FormShown)(TAnimTimer* self);                    // 8th
     // 9th: 0 not registered (null step), 1 newly registered, 2 already was.
     int32_t(VELTO_CALL* RegisterStep)(TAnimTimer* self, TAnimStepProc step, void* object);
     // 10th: 1 when it was registered.
@@ -235,7 +235,7 @@ static_assert(sizeof(TThreadBankOps) == 3 * sizeof(void*));
 static_assert(offsetof(TThreadBank, Ops) == 0);
 
 struct TFontCacheStats {
-    uint32_t Size; // caller sets sizeof(TFontCacheStats)
+    uint32_t Size;   // caller sets sizeof(TFontCacheStats)
     uint32_t Fonts;  // live font objects
     uint32_t Files;  // font files held in memory
     uint32_t Glyphs; // cached glyph images
@@ -253,8 +253,7 @@ static_assert(offsetof(TFontCacheStats, GlyphBytes) == 32);
 static_assert(sizeof(TFontCacheStats) == 40);
 
 // Exports, looked up by these names.
-typedef TFontObject*(VELTO_CALL* TFontCacheAcquireFont)(const char* fileName,
-                                                        const TFontCacheParams* params);
+typedef TFontObject*(VELTO_CALL* TFontCacheAcquireFont)(const char* fileName, const TFontCacheParams* params);
 typedef int32_t(VELTO_CALL* TFontCacheCleanUp)(void);
 typedef int32_t(VELTO_CALL* TFontCacheGetStats)(TFontCacheStats* stats);
 typedef TThreadBank*(VELTO_CALL* TAcquireSharedThreadBank)(void);

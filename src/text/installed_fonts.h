@@ -35,8 +35,7 @@ void ClearInstalledFonts();
 // 0: no record of the face; 1: the face with exactly that style; 2: the face
 // with the nearest style (by the count of bold and italic bits; a plain
 // record wins over a nearer styled one when no exact match exists).
-int FindFontFile(const std::u16string& face, uint8_t style, std::u16string& fileName,
-                 uint8_t& foundStyle);
+int FindFontFile(const std::u16string& face, uint8_t style, std::u16string& fileName, uint8_t& foundStyle);
 
 // ".ttf", ".ttc", ".otf" (lower case compare).
 bool IsAcceptedFontExtension(const std::u16string& extension);

@@ -194,8 +194,7 @@ TFontObject* TQuickFont::Handle() {
     return handle_;
 }
 
-void TQuickFont::TextExtent(const std::u16string& Text, uint32_t Flags, double& Width, double& Height,
-                            bool RightEdge) {
+void TQuickFont::TextExtent(const std::u16string& Text, uint32_t Flags, double& Width, double& Height, bool RightEdge) {
     Width = Height = 0;
     TFontObject* h = Handle();
     if (!h) return;

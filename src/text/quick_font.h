@@ -99,8 +99,7 @@ public:
 
     // Measuring without a surface. A failed measurement gives 0 x 0.
     // RightEdge reports the right edge instead of the width.
-    void TextExtent(const std::u16string& Text, uint32_t Flags, double& Width, double& Height,
-                    bool RightEdge = false);
+    void TextExtent(const std::u16string& Text, uint32_t Flags, double& Width, double& Height, bool RightEdge = false);
     void TextExtentInt(const std::u16string& Text, uint32_t Flags, int32_t& Width, int32_t& Height);
     float LineHeight(); // the font's fourth metric, 0 without a handle
     int32_t LineStep(double Factor);
@@ -121,8 +120,7 @@ public:
 
 private:
     void Changed(bool NeedsHandle);
-    template <typename T>
-    void SetParam(T& Field, T Value) {
+    template <typename T> void SetParam(T& Field, T Value) {
         if (Field == Value) return;
         Field = Value;
         Changed(true);

@@ -79,16 +79,16 @@ void DrawText(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, int32
     Rect.Bottom = r.Bottom + back;
 }
 
-void DrawTextInt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, int32_t Opacity,
-                 uint32_t Colour, uint32_t Flags, TRect& Rect) {
+void DrawTextInt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, int32_t Opacity, uint32_t Colour,
+                 uint32_t Flags, TRect& Rect) {
     TDoubleRect r{double(Rect.Left), double(Rect.Top), double(Rect.Right), double(Rect.Bottom)};
     DrawText(Surface, Font, Text, Opacity, Colour, Flags, r);
     if (Flags & TF_MEASURE_MASK)
         Rect = TRect{RoundCoord(r.Left), RoundCoord(r.Top), RoundCoord(r.Right), RoundCoord(r.Bottom)};
 }
 
-void DrawTextAt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, double X, double Y,
-                uint32_t Flags, uint32_t Colour, int32_t Opacity) {
+void DrawTextAt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, double X, double Y, uint32_t Flags,
+                uint32_t Colour, int32_t Opacity) {
     TDoubleRect r;
     switch (Flags & TF_HALIGN_MASK) {
     case TF_RIGHT: r.Left = X - kHuge, r.Right = X; break;

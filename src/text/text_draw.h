@@ -26,9 +26,9 @@ struct TDoubleRect {
 void DrawText(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, int32_t Opacity, uint32_t Colour,
               uint32_t Flags, TDoubleRect& Rect);
 // The same with an integer rectangle (rounded back when measuring).
-void DrawTextInt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, int32_t Opacity,
-                 uint32_t Colour, uint32_t Flags, TRect& Rect);
+void DrawTextInt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, int32_t Opacity, uint32_t Colour,
+                 uint32_t Flags, TRect& Rect);
 // Text aligned at a point: the alignment bits give which side of (X, Y)
 // the text lies on (2^20 pixels of room).
-void DrawTextAt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, double X, double Y,
-                uint32_t Flags, uint32_t Colour, int32_t Opacity);
+void DrawTextAt(TDIB& Surface, TQuickFont& Font, const std::u16string& Text, double X, double Y, uint32_t Flags,
+                uint32_t Colour, int32_t Opacity);

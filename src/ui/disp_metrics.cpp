@@ -5,10 +5,10 @@
 #include <string>
 
 #include "gfx/vector_bridge.h"
-#include "text/font_aliases.h"
-#include "ui/anim_timer.h"
 #include "platform/desktop.h"
 #include "platform/registry.h"
+#include "text/font_aliases.h"
+#include "ui/anim_timer.h"
 #include "ui/cursors.h"
 
 TDispMetrics* BaseMetrics = nullptr;
@@ -19,8 +19,8 @@ TDispMetrics* RoundedMetrics = nullptr;
 
 int32_t MonitorTruePPI = 0;
 int32_t DragThreshold = 2;
-int32_t MainPPISetting = 0, PopupsPPISetting = 0, ToolbarsPPISetting = 0, CursorsPPISetting = 0,
-        RoundedPPISetting = 0, PPIFlags = 1;
+int32_t MainPPISetting = 0, PopupsPPISetting = 0, ToolbarsPPISetting = 0, CursorsPPISetting = 0, RoundedPPISetting = 0,
+        PPIFlags = 1;
 
 // The toolkit cursors live in this layer: their hook is set from the start.
 constinit TDispMetricsHooks DispMetricsHooks = [] {
@@ -75,10 +75,14 @@ bool ParseInt(const std::u16string& s, int32_t* out) {
     for (; i < s.size(); ++i) {
         const char16_t c = s[i];
         int d;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else return false;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return false;
         v = v * base + d;
         if (v > (int64_t{1} << 32)) return false;
     }
@@ -134,9 +138,12 @@ void TDispMetrics::SetPPI(int32_t ppi, int32_t truePPI) {
     TruePPI = truePPI;
     TrueScale = static_cast<float>(truePPI) / 96.0f;
     float lineScale;
-    if (PPI == 96) lineScale = 1.0f;
-    else if (PPIFlags & 1) lineScale = Scale;
-    else lineScale = std::max(1.0f, Scale * 0.5f);
+    if (PPI == 96)
+        lineScale = 1.0f;
+    else if (PPIFlags & 1)
+        lineScale = Scale;
+    else
+        lineScale = std::max(1.0f, Scale * 0.5f);
     SetLineScale(lineScale);
     WholeScale = Nearest(double{Scale} - kJustBelowHalf);
     DragThreshold = TruePx(2.0f);
@@ -210,8 +217,7 @@ void ApplyPPIs(int32_t mainPPI, int32_t popups, int32_t toolbars, int32_t rounde
 
 void LoadDispSettings() {
     OsHKey key = nullptr;
-    if (OsRegOpenKeyRead(OS_HKEY_CURRENT_USER, u"Software\\Corvane\\Shared\\General", &key) !=
-        OS_ERROR_SUCCESS)
+    if (OsRegOpenKeyRead(OS_HKEY_CURRENT_USER, u"Software\\Corvane\\Shared\\General", &key) != OS_ERROR_SUCCESS)
         key = nullptr;
     SetInputDeviceType(ReadInt(key, u"Input device type", 0), true);
     SetFancyAnimations(ReadInt(key, u"Fancy animations", 2));

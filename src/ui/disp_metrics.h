@@ -46,8 +46,7 @@ extern TDispMetrics* RoundedMetrics;
 // Unit-wide values.
 extern int32_t MonitorTruePPI; // first monitor's measured PPI, 0 when unknown
 extern int32_t DragThreshold;  // 2 until the first SetPPI, then TruePx(2)
-extern int32_t MainPPISetting, PopupsPPISetting, ToolbarsPPISetting, CursorsPPISetting,
-    RoundedPPISetting, PPIFlags;
+extern int32_t MainPPISetting, PopupsPPISetting, ToolbarsPPISetting, CursorsPPISetting, RoundedPPISetting, PPIFlags;
 
 int32_t InputDeviceType();
 // The touch tools' store of the input device type (SetInputDeviceType in

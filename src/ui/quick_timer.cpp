@@ -97,7 +97,8 @@ namespace {
 OsLRESULT VELTO_CALL TimerWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
     if (message != kQuickTimerMessage) return OsDefWindowProc(window, message, wParam, lParam);
     const auto* base = reinterpret_cast<const TQuickBaseTimer*>(wParam);
-    if (gLive.count(base)) TQuickTimerTicks::Deliver(reinterpret_cast<TQuickCustomTimer*>(wParam), static_cast<int32_t>(lParam));
+    if (gLive.count(base))
+        TQuickTimerTicks::Deliver(reinterpret_cast<TQuickCustomTimer*>(wParam), static_cast<int32_t>(lParam));
     return 0;
 }
 } // namespace

@@ -36,8 +36,8 @@ public:
 protected:
     friend struct TQuickTimerTicks;
     std::atomic<int32_t> interval_{100};
-    std::atomic<int32_t> missed_{0};    // timer thread and UI thread
-    std::atomic<bool> pending_{false};  // timer thread and UI thread
+    std::atomic<int32_t> missed_{0};   // timer thread and UI thread
+    std::atomic<bool> pending_{false}; // timer thread and UI thread
     std::atomic<OsHWND> window_{nullptr};
     int32_t deliveredMissed_ = 0;
     bool keepFlag_ = false;

@@ -42,14 +42,14 @@ enum : uint32_t {
 };
 
 struct TTouchRecord {
-    TControl* Control;   // nil once the control is destroyed
-    int32_t Unused[4];   // not used by the engine (zero when made)
-    uint32_t ID;         // the window system's touch identifier
-    uint32_t Time;       // milliseconds, from the window system
-    uint32_t Flags;      // TOUCH_*
-    float X, Y;          // client coordinates of Control, with the sub-pixel fraction
+    TControl* Control;                 // nil once the control is destroyed
+    int32_t Unused[4];                 // not used by the engine (zero when made)
+    uint32_t ID;                       // the window system's touch identifier
+    uint32_t Time;                     // milliseconds, from the window system
+    uint32_t Flags;                    // TOUCH_*
+    float X, Y;                        // client coordinates of Control, with the sub-pixel fraction
     float ContactWidth, ContactHeight; // pixels; -1 without a contact area
-    int32_t Extra[4];    // -1 when made
+    int32_t Extra[4];                  // -1 when made
 
     bool StartedHere() const { return Flags & TOUCH_STARTED_HERE; }
     bool Down() const { return Flags & TOUCH_DOWN; }

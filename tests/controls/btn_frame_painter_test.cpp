@@ -64,8 +64,8 @@ TEST(BorderStyleTable, WidthCountsSingleBeforeTheDoubleKinds) {
         TQuickBorderStyleEx set;
         int width;
     } cases[] = {
-        {bsxSingle | bsxDouble, 1}, {bsxDoubleOutline | bsxOpaque, 2}, {bsxRoom, 0},
-        {bsxDoubleAlt, 2},          {0, 0},                            {bsxSingle | bsxRoom, 1},
+        {bsxSingle | bsxDouble, 1}, {bsxDoubleOutline | bsxOpaque, 2}, {bsxRoom, 0}, {bsxDoubleAlt, 2}, {0, 0},
+        {bsxSingle | bsxRoom, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(BorderWidthEx(c.set), c.width) << c.set;
 }
@@ -125,12 +125,12 @@ TEST(CornerGeometry, EveryCornerStyleOnA40By20Frame) {
         {BC_Cushion_Light_H, 4, 10, 1, 0},
         {BC_Cushion_Medium_H, 5, 10, 1, 0.1f},
         {BC_Drop_In_H, -20.0f / 3, 10, 1, 1},
-        {BC_Arrow_In_H, -3.85f, 10, 4, 0.45f},  // round(-3.709) + 0.15
-        {BC_Arrow_In_V, 20, -6.85f, 5, 0.45f},  // round(-7.418) + 0.15
-        {BC_Arrow_Out_H, 8, 10, 2, 0.225f},     // round(8.243)
-        {BC_Arrow_Out_V, 20, 16, 3, 0.225f},    // round(16.485)
-        {BC_Skew_H, 13.18198f, 20, 8, 0.3f},    // 0.659 x H
-        {BC_Skew_V, 40, 26.36396f, 9, 0.3f},    // 0.659 x W
+        {BC_Arrow_In_H, -3.85f, 10, 4, 0.45f}, // round(-3.709) + 0.15
+        {BC_Arrow_In_V, 20, -6.85f, 5, 0.45f}, // round(-7.418) + 0.15
+        {BC_Arrow_Out_H, 8, 10, 2, 0.225f},    // round(8.243)
+        {BC_Arrow_Out_V, 20, 16, 3, 0.225f},   // round(16.485)
+        {BC_Skew_H, 13.18198f, 20, 8, 0.3f},   // 0.659 x H
+        {BC_Skew_V, 40, 26.36396f, 9, 0.3f},   // 0.659 x W
         {BC_AltSkew_H, 14.24264f, 20, 10, 0.3f},
         {BC_AltSkew_V, 40, 28.48528f, 11, 0.3f},
         {BC_SharpSkew_H, 10, 20, 0, 1},
@@ -216,14 +216,22 @@ TEST(FrameInnerRect, InsetsPerCornerStyleOnA40By20Frame) {
         double l, t, r, b;
     } cases[] = {
         {{BC_Square, BC_Square, BC_Square, BC_Square}, 10 + e, 5 + e, 50 - e, 25 - e},
-        {{BC_Rounded_Full, BC_Rounded_Full, BC_Rounded_Full, BC_Rounded_Full}, 12.5 + e, 7.5 + e, 47.5 - e,
-         22.5 - e},
+        {{BC_Rounded_Full, BC_Rounded_Full, BC_Rounded_Full, BC_Rounded_Full}, 12.5 + e, 7.5 + e, 47.5 - e, 22.5 - e},
         {{BC_Rounded_Full_MoreRoom, BC_Rounded_Full_MoreRoom, BC_Rounded_Full_MoreRoom, BC_Rounded_Full_MoreRoom},
-         11 + e, 6 + e, 49 - e, 24 - e},
-        {{BC_Rounded_Full_H, BC_Rounded_Full_H, BC_Rounded_Full_H, BC_Rounded_Full_H}, 12.5 + e, 5 + e,
-         47.5 - e, 25 - e},
-        {{BC_Rounded_Full_V, BC_Rounded_Full_V, BC_Rounded_Full_V, BC_Rounded_Full_V}, 10 + e, 5 + 20.0 / 3 + e,
-         50 - e, 25 - 20.0 / 3 - e},
+         11 + e,
+         6 + e,
+         49 - e,
+         24 - e},
+        {{BC_Rounded_Full_H, BC_Rounded_Full_H, BC_Rounded_Full_H, BC_Rounded_Full_H},
+         12.5 + e,
+         5 + e,
+         47.5 - e,
+         25 - e},
+        {{BC_Rounded_Full_V, BC_Rounded_Full_V, BC_Rounded_Full_V, BC_Rounded_Full_V},
+         10 + e,
+         5 + 20.0 / 3 + e,
+         50 - e,
+         25 - 20.0 / 3 - e},
         {{BC_Arrow_Out_H, BC_Square, BC_Square, BC_Square}, 12.5 + e, 5 + e, 50 - e, 25 - e},
         {{BC_Square, BC_Arrow_Out_V, BC_Square, BC_Square}, 10 + e, 5 + 20.0 / 3 + e, 50 - e, 25 - e},
         {{BC_Drop_H, BC_Drop_V, BC_Square, BC_Square}, 10 + 10.0 / 6 + e, 5 + 10.0 / 6 + e, 50 - e, 25 - e},
@@ -301,7 +309,7 @@ TEST(FramePointTest, SquareOutlineIsThePlainRectangle) {
         double x, y;
         bool in;
     } cases[] = {{10.5, 5.5, true}, {49.5, 24.5, true}, {30, 15, true},   {9.5, 15, false},
-                 {50.5, 15, false}, {30, 4.5, false},  {30, 25.5, false}};
+                 {50.5, 15, false}, {30, 4.5, false},   {30, 25.5, false}};
     for (const auto& c : cases) EXPECT_EQ(FrameContainsPoint(i, d, c.x, c.y), c.in) << c.x << "," << c.y;
 }
 
@@ -470,8 +478,8 @@ TEST(RasterFrame, EngravedDownHasABlackInnerTopLeft) {
 
 TEST(RasterFrame, StylesWithoutAFrameDrawNothing) {
     TDIB d(8, 8, 32);
-    for (uint8_t s : {uint8_t(FS_Bitmap), uint8_t(FS_Transparent), uint8_t(FS_VectorTransparent),
-                      uint8_t(FS_Sober), uint8_t(200)}) {
+    for (uint8_t s : {uint8_t(FS_Bitmap), uint8_t(FS_Transparent), uint8_t(FS_VectorTransparent), uint8_t(FS_Sober),
+                      uint8_t(200)}) {
         Clear(d, 0x12345678u);
         DrawRasterFrame(s, d, TRect{0, 0, 8, 8}, Grey(), false);
         for (uint32_t p : Pixels(d)) ASSERT_EQ(p, 0x12345678u) << int(s);
@@ -524,13 +532,13 @@ TEST(VectorFrame, FaceColourRulesOfTheFlatStyles) {
         float lit, pulse;
         uint32_t centre;
     } cases[] = {
-        {FS_Pad, 0xC8C8C8, 0x646464, 0.25f, 0, 0xFF7D7D7Du},       // round(200 x 0.25 + 100 x 0.75)
-        {FS_Pad, 0xC8C8C8, 0x646464, 0.25f, 0.5f, 0xFF949494u},    // extra + 96 x 0.5
-        {FS_Pad, 0xC8C8C8, 0, 0.25f, 0.5f, 0xFFC8C8C8u},           // no extra colour: the face
-        {FS_SoberLightFill, 0x646464, 0, 0.5f, 0, 0xFF7D7D7Du},    // 100 x 320 / 256
-        {FS_SoberPlain, 0x808080, 0, 1, 0, 0xF5767676u},           // F - round(5 A), alpha included
+        {FS_Pad, 0xC8C8C8, 0x646464, 0.25f, 0, 0xFF7D7D7Du},    // round(200 x 0.25 + 100 x 0.75)
+        {FS_Pad, 0xC8C8C8, 0x646464, 0.25f, 0.5f, 0xFF949494u}, // extra + 96 x 0.5
+        {FS_Pad, 0xC8C8C8, 0, 0.25f, 0.5f, 0xFFC8C8C8u},        // no extra colour: the face
+        {FS_SoberLightFill, 0x646464, 0, 0.5f, 0, 0xFF7D7D7Du}, // 100 x 320 / 256
+        {FS_SoberPlain, 0x808080, 0, 1, 0, 0xF5767676u},        // F - round(5 A), alpha included
         {FS_SoberFlat, 0x808080, 0, 1, 0, 0xF5767676u},
-        {FS_SoberPlainFadeIn, 0x808080, 0, 0.5f, 0, 0x80404040u},  // alpha round(127.5) = 128
+        {FS_SoberPlainFadeIn, 0x808080, 0, 0.5f, 0, 0x80404040u}, // alpha round(127.5) = 128
         {FS_SoberOutlineFill, 0x808080, 0, 1, 0, 0xFF808080u},
     };
     for (const auto& c : cases) {
@@ -570,12 +578,12 @@ TEST(VectorFrame, InnerRectanglePerStyleAndBorder) {
         double inset; // on every side of (0, 0, 40, 20), square corners, u = 1
     } cases[] = {
         {FS_Sober, bsxSingle, 0, e},
-        {FS_Sober, bsxDouble, 0, 2 + e},          // o = 2 x line unit
+        {FS_Sober, bsxDouble, 0, 2 + e}, // o = 2 x line unit
         {FS_Sober, 0, 0, e},
-        {FS_SoberOutline, 0, 0, 0},               // nothing at all, rectangle unchanged
-        {FS_SoberOutlineFill, bsxSingle, 0, e},   // lit 0: only the inner rectangle
+        {FS_SoberOutline, 0, 0, 0},             // nothing at all, rectangle unchanged
+        {FS_SoberOutlineFill, bsxSingle, 0, e}, // lit 0: only the inner rectangle
         {FS_SoberPlainFadeIn, bsxSingle, 0, e},
-        {FS_Pad, bsxDouble, 1, e},                // no o outside the outline rule
+        {FS_Pad, bsxDouble, 1, e}, // no o outside the outline rule
         {FS_VectorTransparent, bsxSingle, 0, e},
         {FS_DistinctArrow, bsxSingle, 0, 1 + e},
         {FS_Pad2Color, bsxDouble, 0, 3 + e},
@@ -594,8 +602,7 @@ TEST(VectorFrame, InnerRectanglePerStyleAndBorder) {
 }
 
 TEST(VectorFrame, FadingStylesDrawNothingWhileUnlit) {
-    for (uint8_t s : {FS_SoberOutlineTransparent, FS_SoberOutlineSwitch, FS_SoberOutlineFill,
-                      FS_SoberPlainFadeIn}) {
+    for (uint8_t s : {FS_SoberOutlineTransparent, FS_SoberOutlineSwitch, FS_SoberOutlineFill, FS_SoberPlainFadeIn}) {
         TDIB d(48, 24, 32);
         Clear(d);
         TBtnFrameInfo i = Frame(2, 2, 40, 20, BC_Rounded_Medium);
@@ -639,7 +646,8 @@ TEST(ArrowGlyph, DownwardArrowIsCentredOnTheHalfPixel) {
     EXPECT_EQ(At(d, 14, 18), 0u);
     EXPECT_EQ(At(d, 26, 18), 0u);
     for (int y = 0; y < 41; ++y)
-        for (int x = 0; x < 41; ++x) ASSERT_NEAR(int(At(d, x, y) >> 24), int(At(d, 40 - x, y) >> 24), 1) << x << "," << y;
+        for (int x = 0; x < 41; ++x)
+            ASSERT_NEAR(int(At(d, x, y) >> 24), int(At(d, 40 - x, y) >> 24), 1) << x << "," << y;
 }
 
 TEST(ArrowGlyph, AnglesTurnTheGlyph) {
@@ -751,10 +759,10 @@ void VectorSheet(int ppi, const char* name, const std::vector<uint8_t>& styles, 
 }
 
 TEST(FrameGolden, VectorStylesEveryFamilyOfLook) {
-    const std::vector<uint8_t> raised = {FS_Sober, FS_SoberCombo, FS_SoberDarkBottom, FS_SoberLight, FS_SoberGlass,
-                                         FS_ColorBtn, FS_DistinctArrow, FS_Pad2Color};
-    const std::vector<uint8_t> flat = {FS_SoberFlat, FS_SoberLightFill, FS_SoberPlain, FS_Pad, FS_TitleBar,
-                                       FS_PanelTab, FS_SoberPlainFadeIn};
+    const std::vector<uint8_t> raised = {FS_Sober,      FS_SoberCombo, FS_SoberDarkBottom, FS_SoberLight,
+                                         FS_SoberGlass, FS_ColorBtn,   FS_DistinctArrow,   FS_Pad2Color};
+    const std::vector<uint8_t> flat = {FS_SoberFlat, FS_SoberLightFill, FS_SoberPlain,      FS_Pad,
+                                       FS_TitleBar,  FS_PanelTab,       FS_SoberPlainFadeIn};
     const std::vector<uint8_t> sunken = {FS_DigiWheel, FS_SoberSunken, FS_Channel};
     const std::vector<uint8_t> outline = {FS_SoberOutline, FS_SoberOutlineColor, FS_SoberOutlineTransparent,
                                           FS_SoberOutlineSwitch, FS_SoberOutlineFill};
@@ -796,8 +804,10 @@ TEST(FrameGolden, CornerStylesOutlines) {
         for (int c = 0; c < kBtnCornerStyleCount; ++c) {
             TBtnFrameInfo i;
             const float x = pad + (c % cols) * (cell + pad), y = pad + (c / cols) * (cell + pad);
-            if (IsVertical(c)) i.Left = x + (cell - thin) / 2, i.Right = i.Left + thin, i.Top = y, i.Bottom = y + cell;
-            else i.Left = x, i.Right = x + cell, i.Top = y + (cell - thin) / 2, i.Bottom = i.Top + thin;
+            if (IsVertical(c))
+                i.Left = x + (cell - thin) / 2, i.Right = i.Left + thin, i.Top = y, i.Bottom = y + cell;
+            else
+                i.Left = x, i.Right = x + cell, i.Top = y + (cell - thin) / 2, i.Bottom = i.Top + thin;
             if (c >= BC_Skew_H) {
                 SetCorner(i, kCornerTL, uint8_t(c));
                 SetCorner(i, kCornerBR, uint8_t(c));
@@ -820,8 +830,8 @@ TEST(FrameGolden, ArrowGlyphs) {
         const double angles[4] = {0, M_PI / 2, M_PI, 3 * M_PI / 2};
         for (int k = 0; k < 4; ++k) {
             DrawArrowGlyph(d, 0xFF202020u, 0, angles[k], 0.5, 1.1, 9 * s, (8 + 14 * k) * s, 15 * s);
-            DrawArrowGlyph(d, 0xC0104080u, AG_Stroke | AG_Fractional, angles[k], 1.2 * s, 1.0, 9 * s,
-                           (64 + 14 * k) * s, 15 * s);
+            DrawArrowGlyph(d, 0xC0104080u, AG_Stroke | AG_Fractional, angles[k], 1.2 * s, 1.0, 9 * s, (64 + 14 * k) * s,
+                           15 * s);
         }
         CheckGolden(d, "frame-arrows-" + std::to_string(ppi));
     }
@@ -848,30 +858,36 @@ struct Guarded {
 
 TEST(FrameHostileSizes, NoStyleWritesOutsideTheSurface) {
     const int32_t big = std::numeric_limits<int32_t>::max(), small = std::numeric_limits<int32_t>::min();
-    const TRect rects[] = {{0, 0, 0, 0},         {3, 3, 4, 4},       {3, 3, 4, 12},      {3, 3, 12, 4},
-                           {-5, -5, 30, 25},      {5, 5, 1, 1},       {small, small, big, big},
-                           {-1000000, 2, 1000000, 3}, {2, -1000000, 3, 1000000}, {big - 2, big - 2, big, big}};
+    const TRect rects[] = {{0, 0, 0, 0},
+                           {3, 3, 4, 4},
+                           {3, 3, 4, 12},
+                           {3, 3, 12, 4},
+                           {-5, -5, 30, 25},
+                           {5, 5, 1, 1},
+                           {small, small, big, big},
+                           {-1000000, 2, 1000000, 3},
+                           {2, -1000000, 3, 1000000},
+                           {big - 2, big - 2, big, big}};
     for (int s = 0; s < kBtnFrameStyleCount; ++s)
         for (const TRect& r : rects)
             for (bool down : {false, true}) {
                 Guarded g;
                 g.dib->MoveOrigin(1, 1, 1);
                 DrawRasterFrame(uint8_t(s), *g.dib, r, Bevel(0x808080), down);
-                ASSERT_TRUE(g.GuardIntact()) << s << " " << r.Left << "," << r.Top << "," << r.Right << ","
-                                             << r.Bottom;
+                ASSERT_TRUE(g.GuardIntact()) << s << " " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
             }
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float frects[][4] = {{0, 0, 0, 0},     {3, 3, 4, 4},       {-5, -5, 30, 25},    {5, 5, 1, 1},
-                               {-1e30f, -1e30f, 1e30f, 1e30f}, {2, 2, 1e9f, 3}, {nan, 0, 10, 10},
-                               {-inf, -inf, inf, inf}, {0, 0, 1e6f, 1e6f}};
+    const float frects[][4] = {
+        {0, 0, 0, 0},    {3, 3, 4, 4},     {-5, -5, 30, 25},       {5, 5, 1, 1},      {-1e30f, -1e30f, 1e30f, 1e30f},
+        {2, 2, 1e9f, 3}, {nan, 0, 10, 10}, {-inf, -inf, inf, inf}, {0, 0, 1e6f, 1e6f}};
     TDispMetrics m;
     m.SetPPI(192);
     for (int s = 0; s < kBtnFrameStyleCount; ++s)
         for (const auto& fr : frects)
             for (uint8_t corner : {uint8_t(BC_Rounded_Full), uint8_t(BC_Skew_H), uint8_t(BC_Arrow_In_V),
                                    uint8_t(BC_Pad_Full), uint8_t(kNoOutlineCorner)})
-                for (TQuickBorderStyleEx border :
-                     {TQuickBorderStyleEx(bsxSingle | bsxBlackFill), TQuickBorderStyleEx(bsxDouble | bsxOpaque | bsxGradient)}) {
+                for (TQuickBorderStyleEx border : {TQuickBorderStyleEx(bsxSingle | bsxBlackFill),
+                                                   TQuickBorderStyleEx(bsxDouble | bsxOpaque | bsxGradient)}) {
                     Guarded g;
                     TBtnFrameInfo i = Frame(fr[0], fr[1], fr[2], fr[3], corner);
                     i.Style = uint8_t(s), i.Border = border, i.Lit = 0.7f, i.Pulse = 0.3f, i.ExtraColor = 0x10;

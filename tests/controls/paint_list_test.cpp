@@ -74,9 +74,7 @@ public:
     void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
 };
 
-uint32_t Pixel(int32_t x, int32_t y) {
-    return ScreenPixel(x, y);
-}
+uint32_t Pixel(int32_t x, int32_t y) { return ScreenPixel(x, y); }
 
 bool Updating(TWinControl* w) {
     OsRect r;
@@ -89,14 +87,11 @@ OsRect UpdateBox(TWinControl* w) {
     return r;
 }
 
-int Channel(uint32_t p, int shift) {
-    return int((p >> shift) & 0xFF);
-}
+int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
 
 void ExpectNear(uint32_t got, uint32_t want, int tolerance = 1) {
     for (int s : {0, 8, 16, 24})
-        EXPECT_NEAR(Channel(got, s), Channel(want, s), tolerance)
-            << std::hex << got << " vs " << want;
+        EXPECT_NEAR(Channel(got, s), Channel(want, s), tolerance) << std::hex << got << " vs " << want;
 }
 
 class PaintList : public AppTest {
@@ -407,8 +402,7 @@ TEST_F(PaintList, RightClickedControlAloneHonoursTheContextMenuRequest) {
     EXPECT_EQ(ContextMenuTarget(), a);
     int before = aMenus;
     TPoint sb = b->ClientToScreen(TPoint{5, 5});
-    EXPECT_EQ(
-        board->Perform(OS_WM_CONTEXTMENU, OsWPARAM(board->Handle()), PointToLParam(sb.X, sb.Y)), 1);
+    EXPECT_EQ(board->Perform(OS_WM_CONTEXTMENU, OsWPARAM(board->Handle()), PointToLParam(sb.X, sb.Y)), 1);
     EXPECT_EQ(bMenus, 0) << "b was not right-clicked";
     TPoint sa = a->ClientToScreen(TPoint{5, 5});
     board->Perform(OS_WM_CONTEXTMENU, OsWPARAM(board->Handle()), PointToLParam(sa.X, sa.Y));
@@ -462,8 +456,7 @@ TEST_F(PaintList, ScrollRootAreaMovesPixelsAndInvalidatesWhatIsUncovered) {
     EXPECT_EQ(Pixel(100 + 20, 100 + 20), kRed) << "the uncovered part was repainted";
     ScrollRootArea(board, Rect(0, 0, 100, 100), 10, 0, 2);
     u = UpdateBox(board);
-    EXPECT_EQ((TRect{u.left, u.top, u.right, u.bottom}), Rect(0, 0, 100, 100))
-        << "flag 2 invalidates instead";
+    EXPECT_EQ((TRect{u.left, u.top, u.right, u.bottom}), Rect(0, 0, 100, 100)) << "flag 2 invalidates instead";
     Pump();
     EXPECT_EQ(Pixel(100 + 50, 100 + 20), kBlue);
 }
@@ -501,8 +494,8 @@ TEST_F(PaintList, WheelGoesToTheControlUnderItsPointUnlessThatIsTheSender) {
     Show();
     auto wheelAt = [](TControl* c, int32_t delta) {
         TPoint s = c->ClientToScreen(TPoint{5, 5});
-        return TMessage{OS_WM_MOUSEWHEEL, OsWPARAM(uint32_t(uint16_t(int16_t(delta))) << 16),
-                        PointToLParam(s.X, s.Y), 0};
+        return TMessage{OS_WM_MOUSEWHEEL, OsWPARAM(uint32_t(uint16_t(int16_t(delta))) << 16), PointToLParam(s.X, s.Y),
+                        0};
     };
     EXPECT_TRUE(RouteWheel(a, wheelAt(b, -120), false));
     EXPECT_EQ(bWheels, 1);

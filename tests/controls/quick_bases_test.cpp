@@ -37,8 +37,7 @@ public:
         ++paints;
         TQuickControlCanvasEx* cv = QuickCanvasOf(this);
         bound.push_back(cv->HandleAllocated());
-        if (cv->HandleAllocated())
-            area += ClipArea(cv->Handle());
+        if (cv->HandleAllocated()) area += ClipArea(cv->Handle());
         TDIB* d = cv->DIB;
         ASSERT_NE(d, nullptr);
         clips.push_back(d->GetClipRect());
@@ -70,8 +69,7 @@ protected:
         board = new Board(form.get(), 0xFF0000FF);
         board->SetBounds(0, 0, 200, 150);
         board->SetParent(form.get());
-        if (root)
-            SetPaintRoot(board, true);
+        if (root) SetPaintRoot(board, true);
     }
     Chip* AddChip(TRect r, uint32_t pixel) {
         auto* c = new Chip(form.get(), pixel);
@@ -132,8 +130,7 @@ TEST_F(QuickBases, LockedListInvalidatesThePlainRectangle) {
     EXPECT_TRUE(board->AlignDisabled());
     under->Invalidate();
     OsRect u{};
-    EXPECT_TRUE(OsGetUpdateRect(board->Handle(), &u, false))
-        << "the list cannot be used while locked";
+    EXPECT_TRUE(OsGetUpdateRect(board->Handle(), &u, false)) << "the list cannot be used while locked";
     EXPECT_EQ((TRect{u.left, u.top, u.right, u.bottom}), Rect(50, 50, 70, 70));
     UnlockPaintList(board);
     EXPECT_FALSE(board->AlignDisabled());
@@ -153,8 +150,7 @@ TEST_F(QuickBases, DroppedFilesArriveWholeWithThePoint) {
     int calls = 0;
     drop->SetOnDropFiles([&](TStrings* files, TPoint p) {
         ++calls;
-        for (int32_t i = 0; i < files->Count(); ++i)
-            got.push_back(files->Get(i));
+        for (int32_t i = 0; i < files->Count(); ++i) got.push_back(files->Get(i));
         at = p;
     });
     form->Show();
@@ -170,8 +166,7 @@ TEST_F(QuickBases, DroppedFilesArriveWholeWithThePoint) {
     EXPECT_EQ(got[1], longName) << "long wide names are kept whole";
     EXPECT_EQ(at, (TPoint{7, 9}));
     drop->SetOnDropFiles(nullptr);
-    EXPECT_FALSE(OsInjectDropFiles(OsPoint{s.X, s.Y}, names, 1))
-        << "no handler: the window takes no files";
+    EXPECT_FALSE(OsInjectDropFiles(OsPoint{s.X, s.Y}, names, 1)) << "no handler: the window takes no files";
 }
 
 TEST_F(QuickBases, CaptureTakenAwayEndsTheDragWithAMouseUpOutside) {
@@ -183,9 +178,7 @@ TEST_F(QuickBases, CaptureTakenAwayEndsTheDragWithAMouseUpOutside) {
     other->SetBounds(100, 10, 50, 50);
     other->SetParent(board);
     std::vector<TPoint> ups;
-    pane->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int32_t x, int32_t y) {
-        ups.push_back({x, y});
-    };
+    pane->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int32_t x, int32_t y) { ups.push_back({x, y}); };
     form->Show();
     Pump();
     CaptureMouse(pane);
@@ -239,14 +232,12 @@ TEST_F(QuickBases, OpenMenuSwitchesGesturesOffUnlessItClosesOnClicksOutside) {
         MenuState::open = false;
     };
     TPoint s = board->ClientToScreen(TPoint{50, 50});
-    EXPECT_FALSE(OsInjectGesture(OsPoint{s.X, s.Y}, OS_GID_PAN, OS_GF_BEGIN, 0))
-        << "blocked while the menu is open";
+    EXPECT_FALSE(OsInjectGesture(OsPoint{s.X, s.Y}, OS_GID_PAN, OS_GF_BEGIN, 0)) << "blocked while the menu is open";
     EXPECT_FALSE(OsGestureWanted(board->Handle(), OS_GID_ZOOM));
     MenuState::anyOutside = true;
     EXPECT_TRUE(OsInjectGesture(OsPoint{s.X, s.Y}, OS_GID_PAN, OS_GF_BEGIN, 0));
     EXPECT_EQ(MenuState::closes, 1);
-    EXPECT_TRUE(OsInjectGesture(OsPoint{s.X, s.Y}, OS_GID_PAN, OS_GF_BEGIN, 0))
-        << "no menu: the usual handling";
+    EXPECT_TRUE(OsInjectGesture(OsPoint{s.X, s.Y}, OS_GID_PAN, OS_GF_BEGIN, 0)) << "no menu: the usual handling";
     Pump();
     QuickControlHooks = saved;
 }
@@ -284,10 +275,8 @@ TEST_F(QuickBases, TranslucentWindowedChildBlendsWithItsDescendantsAndHidesNothi
     pane->SetPaintAlpha(128);
     form->Show();
     Pump();
-    EXPECT_EQ(board->area, 200u * 150u)
-        << "the translucent window and its children occlude nothing";
-    uint32_t g = ScreenPixel(100 + 20 + 80, 100 + 20 + 60),
-             r = ScreenPixel(100 + 20 + 15, 100 + 20 + 15);
+    EXPECT_EQ(board->area, 200u * 150u) << "the translucent window and its children occlude nothing";
+    uint32_t g = ScreenPixel(100 + 20 + 80, 100 + 20 + 60), r = ScreenPixel(100 + 20 + 15, 100 + 20 + 15);
     EXPECT_NEAR(int((g >> 8) & 0xFF), 128, 1) << std::hex << g;
     EXPECT_NEAR(int(g & 0xFF), 127, 1) << std::hex << g;
     EXPECT_NEAR(int((r >> 16) & 0xFF), 128, 1) << std::hex << r;

@@ -29,8 +29,7 @@ class Plate : public TQuickCustomControl {
 public:
     explicit Plate(TComponent* Owner, uint32_t Pixel) : TQuickCustomControl(Owner), pixel(Pixel) {}
     void Paint() override {
-        if (TDIB* d = QuickCanvas()->DIB)
-            d->FillRect(TRect{0, 0, Width(), Height()}, pixel);
+        if (TDIB* d = QuickCanvas()->DIB) d->FillRect(TRect{0, 0, Width(), Height()}, pixel);
     }
     uint32_t pixel;
 };
@@ -47,8 +46,7 @@ public:
 class SimpleControls : public AppTest {
 protected:
     static void SetUpTestSuite() {
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs",
-                                  u"" VELTO_BIN_DIR "/");
+        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
         TextStartup();
     }
     void MakeForm(uint32_t platePixel = 0xFF808080) {
@@ -217,8 +215,7 @@ TEST_F(SimpleControls, BorderStyleTableAndWidths) {
     EXPECT_EQ(BorderWidth(bsOpaqueDoubleAlt), 2);
     for (int s = 0; s < kQuickBorderStyleCount; ++s) {
         TQuickBorderStyle st = TQuickBorderStyle(s);
-        if (st == bsUnknown)
-            continue;
+        if (st == bsUnknown) continue;
         EXPECT_EQ(BorderStyleFromEx(BorderStyleToEx(st)), st) << s;
     }
     EXPECT_EQ(BorderStyleFromEx(bsxMiter), bsUnknown);
@@ -228,15 +225,13 @@ TEST_F(SimpleControls, BorderStyleTableAndWidths) {
 TEST_F(SimpleControls, BorderPainterDrawsBevelEdgesAndNothingForRounded) {
     TBevelColors c = MakeBevelColors(0x808080, 86);
     auto px = [](TColor v) {
-        return 0xFF000000u | ((uint32_t(v) & 0xFF) << 16) | (uint32_t(v) & 0xFF00) |
-               ((uint32_t(v) >> 16) & 0xFF);
+        return 0xFF000000u | ((uint32_t(v) & 0xFF) << 16) | (uint32_t(v) & 0xFF00) | ((uint32_t(v) >> 16) & 0xFF);
     };
     TDIB d(10, 10, 32);
     d.FillRect(TRect{0, 0, 10, 10}, 0xFF123456);
     PaintBorder(bsRounded, d, TRect{0, 0, 10, 10}, c);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(d.GetPixel(x, y), 0xFF123456u);
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(d.GetPixel(x, y), 0xFF123456u);
     PaintBorder(bsSingle, d, TRect{0, 0, 10, 10}, c);
     EXPECT_EQ(d.GetPixel(5, 0), px(c.Dark));
     EXPECT_EQ(d.GetPixel(0, 5), px(c.Dark));
@@ -295,8 +290,7 @@ TEST_F(SimpleControls, HighVisibilityIsReadOnceFromTheUsersSettings) {
     velto::test::SetRegString(OS_HKEY_CURRENT_USER, kGeneral, u"High Visibility", u"yes");
     LoadHighVisibility();
     EXPECT_FALSE(HighVisibility()) << "not a number: unchanged";
-    velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs",
-                              u"" VELTO_BIN_DIR "/");
+    velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
 }
 
 TEST_F(SimpleControls, OwnWindowBorderIsDrawnInTheFrameAroundTheClient) {
@@ -310,8 +304,7 @@ TEST_F(SimpleControls, OwnWindowBorderIsDrawnInTheFrameAroundTheClient) {
     Pump();
     const TBevelColors& c = own->BevelColors();
     auto px = [](TColor v) {
-        return 0xFF000000u | ((uint32_t(v) & 0xFF) << 16) | (uint32_t(v) & 0xFF00) |
-               ((uint32_t(v) >> 16) & 0xFF);
+        return 0xFF000000u | ((uint32_t(v) & 0xFF) << 16) | (uint32_t(v) & 0xFF00) | ((uint32_t(v) >> 16) & 0xFF);
     };
     EXPECT_EQ(c.Base, TColor(ColorToRGB(form->GetBackColor())));
     EXPECT_EQ(ScreenPixel(100 + 30, 100 + 10), px(c.Dark)) << "top edge";
@@ -336,8 +329,7 @@ TEST_F(SimpleControls, RoundedLabelBackgroundLeavesItsCornersToThePlate) {
     Pump();
     EXPECT_EQ(ScreenPixel(100 + 20, 100 + 20), 0xFFFF0000u) << "top corners square";
     EXPECT_EQ(ScreenPixel(100 + 20, 100 + 49), 0xFF808080u);
-    EXPECT_EQ(l->GetRect_Outside(), Rect(-1, 0, 61, 30))
-        << "empty caption: one pixel wider on both sides";
+    EXPECT_EQ(l->GetRect_Outside(), Rect(-1, 0, 61, 30)) << "empty caption: one pixel wider on both sides";
 }
 
 TEST_F(SimpleControls, ScalingALabelSizesItToTheScaledFont) {

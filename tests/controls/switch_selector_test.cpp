@@ -31,8 +31,7 @@ class Panel : public TQuickCustomControl {
 public:
     explicit Panel(TComponent* Owner) : TQuickCustomControl(Owner) {}
     void Paint() override {
-        if (TDIB* d = QuickCanvas()->DIB)
-            d->FillRect(TRect{0, 0, Width(), Height()}, Px(uint32_t(Color())));
+        if (TDIB* d = QuickCanvas()->DIB) d->FillRect(TRect{0, 0, Width(), Height()}, Px(uint32_t(Color())));
     }
     void WndProc(TMessage& m) override {
         if (m.Msg == OS_WM_MOUSEWHEEL && RouteWheel(this, m, false)) {
@@ -45,9 +44,7 @@ public:
 
 class PlainForm : public TForm {
 public:
-    explicit PlainForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-    }
+    explicit PlainForm(TComponent* Owner) : TForm(Owner) { SetBorderStyle(TFormBorderStyle::bsNone); }
     void WndProc(TMessage& m) override {
         if (m.Msg == OS_WM_MOUSEWHEEL && RouteWheel(this, m, false)) {
             m.Result = 1;
@@ -70,8 +67,7 @@ struct Log {
 class Selectors : public AppTest {
 protected:
     static void SetUpTestSuite() {
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs",
-                                  u"" VELTO_BIN_DIR "/");
+        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
         TextStartup();
     }
     void SetUp() override {
@@ -123,22 +119,17 @@ protected:
         PaintControlToSurface(panel, out, 0, 0);
         std::vector<uint32_t> px(size_t(w) * h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                px[size_t(y) * w + x] = out.GetPixel(x, y);
+            for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = out.GetPixel(x, y);
         return px;
     }
     std::unique_ptr<PlainForm> form;
     Panel* panel = nullptr;
 };
 
-uint32_t Channel(uint32_t p, int shift) {
-    return (p >> shift) & 0xFF;
-}
+uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 // Brightness of the green channel: the knob ink (0xB9BFC3) is far brighter
 // than the track's background (0x46433C).
-uint32_t Green(uint32_t p) {
-    return Channel(p, 8);
-}
+uint32_t Green(uint32_t p) { return Channel(p, 8); }
 
 TEST_F(Selectors, ValueSetterClampsAndNeverNotifies) {
     auto* s = new TNoPaintSelector(form.get());
@@ -304,11 +295,9 @@ TEST_F(Selectors, WheelStepsBackwardsWrapsWhenEndlessAndDoublesWithShift) {
                  {0, -120, true, 2}, {1, 120, true, 3},   {2, -240, false, 3}};
     for (auto c : cases) {
         s->SetValue(c.start);
-        if (c.shift)
-            OsInjectKey(OS_VK_SHIFT, true);
+        if (c.shift) OsInjectKey(OS_VK_SHIFT, true);
         WheelAt(s, 5, 5, c.delta);
-        if (c.shift)
-            OsInjectKey(OS_VK_SHIFT, false);
+        if (c.shift) OsInjectKey(OS_VK_SHIFT, false);
         Pump();
         EXPECT_EQ(s->Value(), c.want) << c.start << " " << c.delta << " " << c.shift;
     }
@@ -343,8 +332,7 @@ TEST_F(Selectors, RightDragSlidesAMultiValueSelectorButPlainMovesOnlyHint) {
     s->SetNumCols(4);
     s->SetNumRows(1);
     s->Hint = u"Mode";
-    for (auto h : {u"A|Alpha", u"B", u"C", u"D"})
-        s->Hints().Add(h);
+    for (auto h : {u"A|Alpha", u"B", u"C", u"D"}) s->Hints().Add(h);
     s->SetParent(panel);
     Log log;
     log.Attach(s);
@@ -388,15 +376,13 @@ TEST_F(Selectors, HighlightAnimationMovesTheCellsAndStops) {
     EXPECT_LT(up, 1.0f);
     EXPECT_GT(down, up) << "the old cell fades three times slower than the new one rises";
     EXPECT_LT(down, 1.0f);
-    for (int i = 0; i < 200; ++i)
-        s->HighlightStep();
+    for (int i = 0; i < 200; ++i) s->HighlightStep();
     EXPECT_EQ(s->Cells()[1].CellValue, 1.0f);
     EXPECT_EQ(s->Cells()[0].CellValue, 0.0f);
     EXPECT_FALSE(UnregisterAnimObject(s)) << "the step left the timer once nothing moved";
     s->SetValueEx(0, true);
     EXPECT_TRUE(UnregisterAnimObject(s)) << "a new change registers the step again";
-    for (int i = 0; i < 200; ++i)
-        s->HighlightStep();
+    for (int i = 0; i < 200; ++i) s->HighlightStep();
     SetFancyAnimations(0);
     s->SetValueEx(1, false);
     EXPECT_EQ(s->Cells()[1].CellValue, 1.0f) << "without fancy animations the change is immediate";
@@ -493,9 +479,7 @@ TEST_F(Selectors, LeftAlignedCaptionsMoveTheKnobColumnToTheRightEdge) {
     s->SetParent(panel);
     Show();
     // h = 20: knob at x = 10 (right-aligned captions) or 60 - 20 + 10 = 50.
-    auto white = [&](int x, int y) {
-        return Green(ScreenPixel(100 + 10 + x, 100 + 10 + y)) > 0xC0;
-    };
+    auto white = [&](int x, int y) { return Green(ScreenPixel(100 + 10 + x, 100 + 10 + y)) > 0xC0; };
     EXPECT_TRUE(white(10, 30));
     EXPECT_FALSE(white(50, 30));
     s->SetCaptionAlign(TCaptionAlign::tlaLeft);

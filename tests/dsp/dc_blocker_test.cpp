@@ -89,8 +89,8 @@ TEST_F(DCBlocker, TinyNanAndInfiniteStateIsFlushedToZero) {
     struct Case {
         double level, velocity;
     };
-    for (Case k : {Case{1e-9, 0}, Case{std::nan(""), 0}, Case{inf, 0}, Case{0, -inf},
-                   Case{0, 5.9604644775390625e-08}}) {
+    for (Case k :
+         {Case{1e-9, 0}, Case{std::nan(""), 0}, Case{inf, 0}, Case{0, -inf}, Case{0, 5.9604644775390625e-08}}) {
         double* s = f.MutableState();
         s[TDCBlocker::LeftLevel] = k.level;
         s[TDCBlocker::LeftVelocity] = k.velocity;
@@ -162,12 +162,12 @@ TEST_F(DCBlocker, EveryCallersControlWordGivesTheSameBitsAndIsKept) {
     if (before == 0) GTEST_SKIP() << "no x87 on this processor";
     f.Process(in.data(), expected.data(), 300);
     const uint16_t words[] = {
-        uint16_t((before & ~0x0F3Fu) | 0x033Fu),          // the block's own word
-        uint16_t((before & ~0x0300u) | 0x0200u),          // 53-bit precision
-        uint16_t(before & ~0x0300u),                      // 24-bit precision
-        uint16_t((before & ~0x0C00u) | 0x0400u),          // round down
-        uint16_t((before & ~0x0C00u) | 0x0C00u),          // round toward zero
-        uint16_t((before | 0x033Fu) & ~0x0020u),          // precision exception unmasked
+        uint16_t((before & ~0x0F3Fu) | 0x033Fu), // the block's own word
+        uint16_t((before & ~0x0300u) | 0x0200u), // 53-bit precision
+        uint16_t(before & ~0x0300u),             // 24-bit precision
+        uint16_t((before & ~0x0C00u) | 0x0400u), // round down
+        uint16_t((before & ~0x0C00u) | 0x0C00u), // round toward zero
+        uint16_t((before | 0x033Fu) & ~0x0020u), // precision exception unmasked
     };
     for (uint16_t word : words) {
         f.Reset();

@@ -92,8 +92,7 @@ TEST_F(SignalTable, LegacyNameBindsWithoutAMessage) {
     DebugCapture debug;
     EXPECT_TRUE(LoadSignalLibrary());
     EXPECT_TRUE(debug.lines.empty());
-    EXPECT_EQ(OsGetProcAddress(SignalLibHandle(), "legacy90ippsZero_8u"),
-              reinterpret_cast<void*>(Signal.ippsZero_8u));
+    EXPECT_EQ(OsGetProcAddress(SignalLibHandle(), "legacy90ippsZero_8u"), reinterpret_cast<void*>(Signal.ippsZero_8u));
 }
 
 TEST_F(SignalTable, MissingEntryIsReportedOnceAndBindingGoesOn) {

@@ -17,9 +17,7 @@ namespace {
 
 struct Lines {
     std::vector<std::string> lines;
-    static void VELTO_CALL Hook(void* c, const char16_t* t) {
-        static_cast<Lines*>(c)->lines.push_back(os::ToUtf8(t));
-    }
+    static void VELTO_CALL Hook(void* c, const char16_t* t) { static_cast<Lines*>(c)->lines.push_back(os::ToUtf8(t)); }
 };
 
 // The plug-in and a signal library copied into one folder.
@@ -46,11 +44,12 @@ TEST(LibraryLoad, LacksAreReportedOneLineEachAndTheLibraryLoads) {
     int missing = 0;
     for (const auto& l : out.lines) missing += l.rfind("IPP function not found: ", 0) == 0;
     EXPECT_EQ(1, missing);
-    EXPECT_NE(out.lines.end(),
-              std::find(out.lines.begin(), out.lines.end(), "IPP function not found: ippsCopy_64s"));
+    EXPECT_NE(out.lines.end(), std::find(out.lines.begin(), out.lines.end(), "IPP function not found: ippsCopy_64s"));
     ASSERT_FALSE(out.lines.empty());
     EXPECT_NE(std::string::npos, out.lines.back().find("423 of 424 entries bound")) << out.lines.back();
-    EXPECT_NE(std::string::npos, out.lines.back().find(velto::test::Native(dir.Path() + "/dsp_ippv2" + velto::test::kLib))) << out.lines.back();
+    EXPECT_NE(std::string::npos,
+              out.lines.back().find(velto::test::Native(dir.Path() + "/dsp_ippv2" + velto::test::kLib)))
+        << out.lines.back();
     OsFreeLibrary(m);
 }
 

@@ -66,8 +66,7 @@ bool BitEqual(const std::vector<float>& a, const std::vector<float>& b) {
 TEST_F(Effect, HandshakeRequestsComeInContractOrderWithTheTag) {
     RecordingHost host;
     PlugSlots p = Make(host, 0x5150);
-    const std::vector<int32_t> expected = {HM_ATTACH, HM_MAIN_WINDOW, HM_PATH_MANAGER, HM_INSTANCE_TEXT,
-                                           HM_SETUP_DONE};
+    const std::vector<int32_t> expected = {HM_ATTACH, HM_MAIN_WINDOW, HM_PATH_MANAGER, HM_INSTANCE_TEXT, HM_SETUP_DONE};
     EXPECT_EQ(expected, host.RequestIds());
     for (const auto& c : host.calls) EXPECT_EQ(0x5150, c.tag);
     EXPECT_EQ(1, host.calls.back().value); // HM_SETUP_DONE (0, 1)
@@ -103,7 +102,9 @@ TEST_F(Effect, InternalSlotsStayAtTwentyToTwentyTwo) {
     EXPECT_EQ(os::FromHostText(p.o->Descriptor->DisplayName) + u"\\", path);
     p.o->Table->PostHint(p.o, u"Gr\u00FC\u00DFe");
     ASSERT_EQ(1u, host.Hints().size());
-    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e", host.Hints()[0]);
+    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F"
+              "e",
+              host.Hints()[0]);
     p.o->Table->EditorTick(p.o);
     p.Discard();
 }
@@ -182,9 +183,9 @@ TEST_F(Effect, AccessParamFollowsFlagRules) {
     } cases[] = {
         {1, 0, 0, PF_GET | PF_HINT, 1, 1, 1, "On"},
         {0, 0, 0, PF_GET | PF_HINT, 0, 0, 0, "Off"},
-        {1, 1, 7, PF_SET, 7, 1, 1, nullptr},           // out of range: nothing happens
-        {1, -1, 7, PF_SET | PF_HINT, 7, 1, 1, nullptr}, // negative index too
-        {1, 0, 0, PF_SET | PF_GET, 0, 0, 1, nullptr},  // PF_SET wins
+        {1, 1, 7, PF_SET, 7, 1, 1, nullptr},                     // out of range: nothing happens
+        {1, -1, 7, PF_SET | PF_HINT, 7, 1, 1, nullptr},          // negative index too
+        {1, 0, 0, PF_SET | PF_GET, 0, 0, 1, nullptr},            // PF_SET wins
         {0, 0, 5, PF_SET | PF_UPDATE_CONTROL, 5, 5, 1, nullptr}, // control clamps, value kept
         {1, 0, -4, PF_SET | PF_UPDATE_CONTROL, -4, -4, 0, nullptr},
         {1, 0, 32768, PF_FROM_FULL_RANGE | PF_SET, 0, 0, 1, nullptr}, // 0.5 rounds to even
@@ -267,7 +268,10 @@ TEST_F(Effect, PostHintSlotFromAnotherThreadArrivesThroughTheMessageLoop) {
     other.join();
     EXPECT_TRUE(host.Hints().empty());
     EXPECT_EQ(1u, OsPumpMessages(0, nullptr)); // one wake-up runs both, in order
-    EXPECT_EQ((std::vector<std::string>{"Gr\xc3\xbc\xc3\x9f" "e", "second"}), host.Hints());
+    EXPECT_EQ((std::vector<std::string>{"Gr\xc3\xbc\xc3\x9f"
+                                        "e",
+                                        "second"}),
+              host.Hints());
     p.Discard();
 }
 
@@ -342,7 +346,8 @@ TEST_F(Effect, SaveWritesVersionOneThenTheValue) {
         p.Param(0, value, PF_SET);
         MemoryStream s;
         p.Transfer(s.Stream(), true);
-        const uint8_t v0 = uint8_t(value), v1 = uint8_t(value >> 8), v2 = uint8_t(value >> 16), v3 = uint8_t(value >> 24);
+        const uint8_t v0 = uint8_t(value), v1 = uint8_t(value >> 8), v2 = uint8_t(value >> 16),
+                      v3 = uint8_t(value >> 24);
         EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 0, v0, v1, v2, v3}), s.bytes);
         EXPECT_EQ(2, s.writes);
         p.Discard();
@@ -356,16 +361,16 @@ TEST_F(Effect, LoadHonoursVersionAndLeavesStateOnShortStreams) {
         bool fail;
     } cases[] = {
         {{1, 0, 0, 0, 0, 0, 0, 0}, 0, false},
-        {{0, 0, 0, 0, 0, 0, 0, 0}, 0, false},            // version 0 reads the value
+        {{0, 0, 0, 0, 0, 0, 0, 0}, 0, false},             // version 0 reads the value
         {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 0, false}, // -1 is below 2 (signed)
-        {{2, 0, 0, 0, 0, 0, 0, 0}, 1, false},            // version 2: unchanged
-        {{0, 0, 0, 0x80, 0, 0, 0, 0}, 0, false},         // INT32_MIN is a low version
+        {{2, 0, 0, 0, 0, 0, 0, 0}, 1, false},             // version 2: unchanged
+        {{0, 0, 0, 0x80, 0, 0, 0, 0}, 0, false},          // INT32_MIN is a low version
         {{}, 1, false},
         {{1, 0, 0}, 1, false},
         {{1, 0, 0, 0}, 1, false},
         {{1, 0, 0, 0, 0, 0, 0}, 1, false},
-        {{1, 0, 0, 0, 0, 0, 0, 0}, 1, true},             // a failing stream
-        {{1, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3}, 9, false},   // trailing bytes are not read
+        {{1, 0, 0, 0, 0, 0, 0, 0}, 1, true},           // a failing stream
+        {{1, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3}, 9, false}, // trailing bytes are not read
     };
     for (const auto& c : cases) {
         RecordingHost host;
@@ -505,9 +510,7 @@ TEST_F(Effect, NonFiniteInputDoesNotPoisonLaterBlocks) {
         const std::vector<float> in = Noise(300);
         const auto after = ProcessInBlocks(hit, in, 100, false);
         for (float v : after) ASSERT_TRUE(std::isfinite(v)) << bad;
-        if (!std::isfinite(bad)) {
-            EXPECT_TRUE(BitEqual(ProcessInBlocks(fresh, in, 100, false), after)) << bad;
-        }
+        if (!std::isfinite(bad)) { EXPECT_TRUE(BitEqual(ProcessInBlocks(fresh, in, 100, false), after)) << bad; }
         hit.Discard();
         fresh.Discard();
     }

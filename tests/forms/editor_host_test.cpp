@@ -48,10 +48,7 @@ void Pump() {
     }
 }
 
-template <typename F>
-F Get(OsModule m, const char* name) {
-    return reinterpret_cast<F>(OsGetProcAddress(m, name));
-}
+template <typename F> F Get(OsModule m, const char* name) { return reinterpret_cast<F>(OsGetProcAddress(m, name)); }
 
 TEST(EditorHost, PanelShowsInHostWindowAThenBThenReturnsToItsFormWithTheSameWindow) {
     OsUseTestClock(true, 1000);

@@ -76,8 +76,7 @@ protected:
     void TearDown() override {
         Pump();
         OsMsg m;
-        while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {
-        }
+        while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {}
         Application->ResetTerminated();
         Application->SetHandle(nullptr);
         OsResetInput();

@@ -120,7 +120,11 @@ TEST(Components, DataModuleAnnouncesCreationAndDestruction) {
 }
 
 TEST(StringLists, SortedListHonoursTheDuplicatesMode) {
-    struct Case { TDuplicates mode; int count; bool throws; };
+    struct Case {
+        TDuplicates mode;
+        int count;
+        bool throws;
+    };
     for (Case c : {Case{TDuplicates::dupIgnore, 2, false}, Case{TDuplicates::dupAccept, 3, false},
                    Case{TDuplicates::dupError, 2, true}}) {
         TStringList l;

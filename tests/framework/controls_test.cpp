@@ -199,10 +199,12 @@ TEST_F(Forms, ModalResultEndsTheLoopAndCloseQueryCanRefuse) {
     Application->OnIdle = nullptr;
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(dialog->Visible());
-    EXPECT_THROW({
-        dialog->Show();
-        dialog->ShowModal();
-    }, EInvalidOperation);
+    EXPECT_THROW(
+        {
+            dialog->Show();
+            dialog->ShowModal();
+        },
+        EInvalidOperation);
 }
 
 TEST_F(Forms, TabMovesTheFocusInTabOrderAndKeysReachTheFocusedControl) {
@@ -240,9 +242,11 @@ class ForwardingPanel : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
     void WndProc(TMessage& m) override {
-        bool key = m.Msg == OS_WM_KEYDOWN || m.Msg == OS_WM_KEYUP || m.Msg == OS_WM_SYSKEYDOWN || m.Msg == OS_WM_SYSKEYUP;
+        bool key =
+            m.Msg == OS_WM_KEYDOWN || m.Msg == OS_WM_KEYUP || m.Msg == OS_WM_SYSKEYDOWN || m.Msg == OS_WM_SYSKEYUP;
         TCustomControl::WndProc(m);
-        if (key && m.WParam != 0 && !Parent() && ParentWindow()) OsSendMessage(ParentWindow(), m.Msg, m.WParam, m.LParam);
+        if (key && m.WParam != 0 && !Parent() && ParentWindow())
+            OsSendMessage(ParentWindow(), m.Msg, m.WParam, m.LParam);
     }
 };
 

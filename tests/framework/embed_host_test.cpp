@@ -50,8 +50,8 @@ TEST(ForeignHost, ModulePanelLivesInTheHostWindowAndComesBackWithItsChildren) {
     wc.proc = HostProc;
     wc.className = u"HostMainWindow";
     ASSERT_NE(OsRegisterClass(&wc), 0);
-    OsHWND host = OsCreateWindowEx(0, u"HostMainWindow", u"Host", OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN,
-                                   300, 200, 400, 300, nullptr, nullptr);
+    OsHWND host = OsCreateWindowEx(0, u"HostMainWindow", u"Host", OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 300,
+                                   200, 400, 300, nullptr, nullptr);
     ASSERT_NE(host, nullptr);
     std::string path = std::string(VELTO_BIN_DIR) + "/embed_module.so";
     OsModule module = OsLoadLibrary(std::u16string(path.begin(), path.end()).c_str());
@@ -67,10 +67,10 @@ TEST(ForeignHost, ModulePanelLivesInTheHostWindowAndComesBackWithItsChildren) {
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetParent(panel), host);
     // The panel's picture appears inside the host window, its children clipped in.
-    EXPECT_EQ(Pixel(300 + 40 + 2, 200 + 30 + 2), 0xFF0000FFu);  // panel blue
+    EXPECT_EQ(Pixel(300 + 40 + 2, 200 + 30 + 2), 0xFF0000FFu);   // panel blue
     EXPECT_EQ(Pixel(300 + 40 + 15, 200 + 30 + 15), 0xFF00FF00u); // windowed child
     EXPECT_EQ(Pixel(300 + 40 + 55, 200 + 30 + 15), 0xFFFF0000u); // windowless child
-    EXPECT_EQ(Pixel(300 + 5, 200 + 5), 0xFFFFFFFFu);              // the host's own paint
+    EXPECT_EQ(Pixel(300 + 5, 200 + 5), 0xFFFFFFFFu);             // the host's own paint
     std::vector<uint32_t> shot(400 * 300);
     ASSERT_TRUE(OsCaptureWindow(host, shot.data(), 400 * 4));
     EXPECT_EQ(shot[(30 + 15) * 400 + 40 + 15], 0xFF00FF00u);

@@ -29,9 +29,11 @@ public:
     explicit Panel(TComponent* Owner) : TCustomControl(Owner) { ControlStyle |= csOpaque | csAcceptsControls; }
     void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
     void WndProc(TMessage& m) override {
-        bool key = m.Msg == OS_WM_KEYDOWN || m.Msg == OS_WM_KEYUP || m.Msg == OS_WM_SYSKEYDOWN || m.Msg == OS_WM_SYSKEYUP;
+        bool key =
+            m.Msg == OS_WM_KEYDOWN || m.Msg == OS_WM_KEYUP || m.Msg == OS_WM_SYSKEYDOWN || m.Msg == OS_WM_SYSKEYUP;
         TCustomControl::WndProc(m);
-        if (key && m.WParam != 0 && !Parent() && ParentWindow()) OsSendMessage(ParentWindow(), m.Msg, m.WParam, m.LParam);
+        if (key && m.WParam != 0 && !Parent() && ParentWindow())
+            OsSendMessage(ParentWindow(), m.Msg, m.WParam, m.LParam);
     }
 };
 

@@ -7,9 +7,13 @@
 namespace {
 
 TEST(Menus, HotkeysComeFromTheFirstSingleAmpersand) {
-    struct Case { const char16_t* caption; const char16_t* plain; char16_t key; };
+    struct Case {
+        const char16_t* caption;
+        const char16_t* plain;
+        char16_t key;
+    };
     const Case cases[] = {
-        {u"&Reset", u"Reset", u'R'},  {u"Save && &quit", u"Save & quit", u'Q'}, {u"No key", u"No key", 0},
+        {u"&Reset", u"Reset", u'R'},    {u"Save && &quit", u"Save & quit", u'Q'}, {u"No key", u"No key", 0},
         {u"Trailing&", u"Trailing", 0}, {u"&&Literal", u"&Literal", 0},
     };
     for (auto& c : cases) {
@@ -37,7 +41,7 @@ TEST(Menus, ItemTreeFreesItsChildrenOnceWhicheverOwnerGoesFirst) {
     delete sub; // frees leaf too, and both leave the form's list
     EXPECT_EQ(menu->Items()->Count(), 1);
     EXPECT_EQ(form.ComponentCount(), 2); // the menu and reset
-    delete menu; // its items go with it and leave the form's list (no second free later)
+    delete menu;                         // its items go with it and leave the form's list (no second free later)
     EXPECT_EQ(form.ComponentCount(), 0);
 }
 
@@ -113,7 +117,10 @@ TEST(Menus, PopupRunsOnPopupThenTheInstalledProcAndTheOpenQueryAnswers) {
 namespace {
 
 TEST(MenuShortcuts, ShortcutsReadAsTextWithModifiersInOrder) {
-    struct Case { TShortCut sc; const char16_t* text; };
+    struct Case {
+        TShortCut sc;
+        const char16_t* text;
+    };
     const Case cases[] = {
         {ShortCut('R', ssCtrl), u"Ctrl+R"},
         {ShortCut('R', ssCtrl | ssShift), u"Ctrl+Shift+R"},

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "framework/exceptions.h"
-#include "gfx/rle.h"
 #include "framework/picture.h"
 #include "gfx/dib.h"
 #include "gfx/dibmp.h"
-#include "support/dib_support.h"
+#include "gfx/rle.h"
 #include "platform/utf.h"
+#include "support/dib_support.h"
 #include "support/signal_fakes.h"
 #include "support/temp_dir.h"
 
@@ -57,9 +57,7 @@ std::u16string LoadError(const std::vector<uint8_t>& bytes, TDIB& dib) {
     ByteStream s(bytes);
     try {
         dib.LoadFromStream(s);
-    } catch (const Exception& e) {
-        return e.Message();
-    }
+    } catch (const Exception& e) { return e.Message(); }
     return u"";
 }
 
@@ -82,7 +80,10 @@ TEST_F(DibFileTest, EmptyStreamChangesNothingAndAShortOneIsInvalid) {
 
 TEST_F(DibFileTest, HostileHeadersAreRefusedBeforeAnythingIsAllocated) {
     std::vector<uint8_t> px(16, 0);
-    struct Case { const char* what; std::vector<uint8_t> file; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
     std::vector<uint8_t> bigHeader = MakeBmp(2, 2, 24, 0, 0, {}, px);
     Put32(bigHeader, 14, 56);
     std::vector<uint8_t> planes = MakeBmp(2, 2, 24, 0, 0, {}, px);
@@ -203,7 +204,10 @@ bool LoadReference(const std::string& path, std::vector<uint32_t>& pixels, int& 
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    struct Source { const uint8_t* p; size_t left; } source{bytes.data(), bytes.size()};
+    struct Source {
+        const uint8_t* p;
+        size_t left;
+    } source{bytes.data(), bytes.size()};
     png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t n) {
         auto* s = static_cast<Source*>(png_get_io_ptr(p));
         if (n > s->left) png_error(p, "short");
@@ -228,30 +232,62 @@ bool LoadReference(const std::string& path, std::vector<uint32_t>& pixels, int& 
     return true;
 }
 
-struct SuiteFile { const char* name; bool loads; const char* ref; };
+struct SuiteFile {
+    const char* name;
+    bool loads;
+    const char* ref;
+};
 
 TEST_F(DibFileTest, BmpSuiteGoodAndQuestionableFilesMatchTheirReferences) {
     const SuiteFile files[] = {
-        {"g/pal1.bmp", true, "pal1"}, {"g/pal1bg.bmp", true, "pal1bg"}, {"g/pal1wb.bmp", true, "pal1"},
-        {"g/pal4.bmp", true, "pal4"}, {"g/pal4gs.bmp", true, "pal4gs"}, {"g/pal4rle.bmp", true, "pal4"},
-        {"g/pal8-0.bmp", true, "pal8"}, {"g/pal8.bmp", true, "pal8"}, {"g/pal8gs.bmp", true, "pal8gs"},
-        {"g/pal8nonsquare.bmp", true, "pal8nonsquare-e"}, {"g/pal8os2.bmp", true, "pal8"},
-        {"g/pal8rle.bmp", true, "pal8"}, {"g/pal8topdown.bmp", true, "pal8"}, {"g/pal8v4.bmp", false, nullptr},
-        {"g/pal8v5.bmp", false, nullptr}, {"g/pal8w124.bmp", true, "pal8w124"}, {"g/pal8w125.bmp", true, "pal8w125"},
-        {"g/pal8w126.bmp", true, "pal8w126"}, {"g/rgb16-565.bmp", true, "rgb16-565"},
-        {"g/rgb16-565pal.bmp", true, "rgb16-565"}, {"g/rgb16.bmp", true, "rgb16"}, {"g/rgb16bfdef.bmp", true, "rgb16"},
-        {"g/rgb24.bmp", true, "rgb24"}, {"g/rgb24pal.bmp", true, "rgb24"}, {"g/rgb32.bmp", true, "rgb24"},
-        {"g/rgb32bf.bmp", true, "rgb24"}, {"g/rgb32bfdef.bmp", true, "rgb24"},
-        {"q/pal4rlecut.bmp", true, "pal4rlecut"}, {"q/pal4rletrns.bmp", true, "pal4rletrns"},
-        {"q/pal8os2-hs.bmp", true, "pal8"}, {"q/pal8os2-sz.bmp", true, "pal8"}, {"q/pal8os2sp.bmp", true, "pal8"},
-        {"q/pal8rlecut.bmp", true, "pal8rlecut"}, {"q/pal8rletrns.bmp", true, "pal8rletrns"},
-        {"q/rgb16-231.bmp", true, "rgb16-231"}, {"q/rgb16-3103.bmp", true, "rgb16-3103"},
-        {"q/rgb32-111110.bmp", true, "rgb24"}, {"q/rgb32-7187.bmp", true, "rgb32-7187"},
-        {"q/rgb32-xbgr.bmp", false, nullptr}, {"q/rgb32h52.bmp", false, nullptr},
-        {"q/rgba16-1924.bmp", false, nullptr}, {"q/rgba16-4444.bmp", false, nullptr},
-        {"q/rgba16-5551.bmp", false, nullptr}, {"q/rgba32-1.bmp", false, nullptr},
-        {"q/rgba32-1010102.bmp", false, nullptr}, {"q/rgba32-2.bmp", false, nullptr},
-        {"q/rgba32-61754.bmp", false, nullptr}, {"q/rgba32-81284.bmp", false, nullptr},
+        {"g/pal1.bmp", true, "pal1"},
+        {"g/pal1bg.bmp", true, "pal1bg"},
+        {"g/pal1wb.bmp", true, "pal1"},
+        {"g/pal4.bmp", true, "pal4"},
+        {"g/pal4gs.bmp", true, "pal4gs"},
+        {"g/pal4rle.bmp", true, "pal4"},
+        {"g/pal8-0.bmp", true, "pal8"},
+        {"g/pal8.bmp", true, "pal8"},
+        {"g/pal8gs.bmp", true, "pal8gs"},
+        {"g/pal8nonsquare.bmp", true, "pal8nonsquare-e"},
+        {"g/pal8os2.bmp", true, "pal8"},
+        {"g/pal8rle.bmp", true, "pal8"},
+        {"g/pal8topdown.bmp", true, "pal8"},
+        {"g/pal8v4.bmp", false, nullptr},
+        {"g/pal8v5.bmp", false, nullptr},
+        {"g/pal8w124.bmp", true, "pal8w124"},
+        {"g/pal8w125.bmp", true, "pal8w125"},
+        {"g/pal8w126.bmp", true, "pal8w126"},
+        {"g/rgb16-565.bmp", true, "rgb16-565"},
+        {"g/rgb16-565pal.bmp", true, "rgb16-565"},
+        {"g/rgb16.bmp", true, "rgb16"},
+        {"g/rgb16bfdef.bmp", true, "rgb16"},
+        {"g/rgb24.bmp", true, "rgb24"},
+        {"g/rgb24pal.bmp", true, "rgb24"},
+        {"g/rgb32.bmp", true, "rgb24"},
+        {"g/rgb32bf.bmp", true, "rgb24"},
+        {"g/rgb32bfdef.bmp", true, "rgb24"},
+        {"q/pal4rlecut.bmp", true, "pal4rlecut"},
+        {"q/pal4rletrns.bmp", true, "pal4rletrns"},
+        {"q/pal8os2-hs.bmp", true, "pal8"},
+        {"q/pal8os2-sz.bmp", true, "pal8"},
+        {"q/pal8os2sp.bmp", true, "pal8"},
+        {"q/pal8rlecut.bmp", true, "pal8rlecut"},
+        {"q/pal8rletrns.bmp", true, "pal8rletrns"},
+        {"q/rgb16-231.bmp", true, "rgb16-231"},
+        {"q/rgb16-3103.bmp", true, "rgb16-3103"},
+        {"q/rgb32-111110.bmp", true, "rgb24"},
+        {"q/rgb32-7187.bmp", true, "rgb32-7187"},
+        {"q/rgb32-xbgr.bmp", false, nullptr},
+        {"q/rgb32h52.bmp", false, nullptr},
+        {"q/rgba16-1924.bmp", false, nullptr},
+        {"q/rgba16-4444.bmp", false, nullptr},
+        {"q/rgba16-5551.bmp", false, nullptr},
+        {"q/rgba32-1.bmp", false, nullptr},
+        {"q/rgba32-1010102.bmp", false, nullptr},
+        {"q/rgba32-2.bmp", false, nullptr},
+        {"q/rgba32-61754.bmp", false, nullptr},
+        {"q/rgba32-81284.bmp", false, nullptr},
         {"q/rgba32h56.bmp", false, nullptr},
     };
     for (const SuiteFile& f : files) {
@@ -279,8 +315,8 @@ TEST_F(DibFileTest, BmpSuiteGoodAndQuestionableFilesMatchTheirReferences) {
                 uint32_t want = ref[size_t(y) * w + x];
                 if ((want >> 24) != 255) continue; // undefined pixels of RLE files
                 if (velto::test::ChannelDistance(PixelAt(dib, x, y), want) > tolerance && bad++ < 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " got " << PixelAt(dib, x, y)
-                                  << " want " << want;
+                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " got " << PixelAt(dib, x, y) << " want "
+                                  << want;
             }
         EXPECT_EQ(bad, 0);
     }
@@ -324,8 +360,7 @@ TEST_F(DibFileTest, PngWithAlphaLoadsAsPremultiplied32BitPixels) {
         for (int x = 0; x < w; ++x) {
             uint32_t s = ref[size_t(y) * w + x], a = s >> 24;
             uint32_t want = a << 24;
-            for (int c = 0; c < 24; c += 8)
-                want |= uint32_t(std::nearbyint(((s >> c) & 255) * a / 255.0)) << c;
+            for (int c = 0; c < 24; c += 8) want |= uint32_t(std::nearbyint(((s >> c) & 255) * a / 255.0)) << c;
             ASSERT_EQ(PixelAt(dib, x, y), want) << x << "," << y;
             transparentSeen += a < 255;
         }
@@ -481,9 +516,7 @@ TEST_F(DibFileTest, TgaTrueColourFilesLoadRightSideUpWithTheImageIdSkipped) {
     for (int y = 0; y < 128; y += 3)
         for (int x = 0; x < 128; x += 3) {
             uint32_t c24 = PixelAt(u24, x, y), c32 = PixelAt(u32, x, y);
-            if ((c32 >> 24) == 255) {
-                ASSERT_EQ(c24, c32) << x << "," << y;
-            }
+            if ((c32 >> 24) == 255) { ASSERT_EQ(c24, c32) << x << "," << y; }
             ASSERT_LE(velto::test::ChannelDistance(PixelAt(u16, x, y), c24), 8) << x << "," << y;
         }
 }
@@ -495,9 +528,7 @@ TEST_F(DibFileTest, TgaOfOtherImageTypesOrDepthsIsRefused) {
         try {
             dib.LoadFromFile(os::ToUtf16(TestData(std::string("tga/") + name + ".tga")));
             ADD_FAILURE() << name << " loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), u"DIB is invalid") << name;
-        }
+        } catch (const EInvalidGraphic& e) { EXPECT_EQ(e.Message(), u"DIB is invalid") << name; }
         EXPECT_EQ(dib.SharedImage(), before) << name;
     }
     // Truncated pixel data: an input/output error, surface unchanged.
@@ -551,9 +582,7 @@ TEST_F(DibFileTest, PictureLoadsDibFilesAsImageListsAndRefusesUnknownExtensions)
         TDIB b;
         b.LoadFromFile(u"/nowhere/picture.xyz");
         ADD_FAILURE() << "an unknown extension loaded";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), u"Unknown picture file extension (.XYZ)");
-    }
+    } catch (const EInvalidGraphic& e) { EXPECT_EQ(e.Message(), u"Unknown picture file extension (.XYZ)"); }
     UnregisterDIBGraphicClass();
 }
 

@@ -46,9 +46,14 @@ TEST_F(DibTest, ZeroOrNegativeSizeLeavesAnEmptySurface) {
 }
 
 TEST_F(DibTest, StorageHasPaddedStrideAndTopDownHeaderForEveryBitCount) {
-    struct Case { int bits; int width; int stride; int header; };
-    for (Case c : {Case{1, 33, 8, 48}, Case{4, 9, 8, 104}, Case{8, 5, 8, 1064}, Case{16, 3, 8, 52},
-                   Case{24, 5, 16, 40}, Case{32, 3, 12, 40}}) {
+    struct Case {
+        int bits;
+        int width;
+        int stride;
+        int header;
+    };
+    for (Case c : {Case{1, 33, 8, 48}, Case{4, 9, 8, 104}, Case{8, 5, 8, 1064}, Case{16, 3, 8, 52}, Case{24, 5, 16, 40},
+                   Case{32, 3, 12, 40}}) {
         for (bool memory : {true, false}) {
             TDIB dib(c.width, 2, c.bits, memory);
             EXPECT_EQ(dib.Stride(), c.stride) << c.bits;
@@ -252,9 +257,7 @@ TEST_F(DibTest, ScratchSurfacesComeResetAndReusedWithoutTouchingSharedPixels) {
     try {
         ReleaseScratchDIB(&stranger);
         FAIL() << "a surface from outside the pool was accepted";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), u"Invalid DIB");
-    }
+    } catch (const Exception& e) { EXPECT_EQ(e.Message(), u"Invalid DIB"); }
 }
 
 TEST_F(DibTest, OnBufferSurfacesSeeABottomUpBufferTopDown) {
@@ -312,9 +315,7 @@ TEST_F(DibUnitTest, ASectionThePlatformCannotMakeRaisesDibCannotBeMadeAndKeepsTh
     try {
         dib.SetSize(40000, 20000, 32); // 3.2 GB: refused by the platform
         FAIL() << "no error";
-    } catch (const EOutOfResources& e) {
-        EXPECT_EQ(e.Message(), u"DIB cannot be made");
-    }
+    } catch (const EOutOfResources& e) { EXPECT_EQ(e.Message(), u"DIB cannot be made"); }
     EXPECT_EQ(dib.SharedImage(), before);
     EXPECT_EQ(dib.Width(), 2);
 }

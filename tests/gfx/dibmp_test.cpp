@@ -12,9 +12,9 @@
 #include "dsp/signal_table.h"
 #include "gfx/dibmp_list.h"
 #include "platform/library.h"
+#include "support/built_companion.h"
 #include "support/dib_support.h"
 #include "support/signal_fakes.h"
-#include "support/built_companion.h"
 
 using velto::test::PixelAt;
 
@@ -177,7 +177,12 @@ TEST_F(DibmpTest, RescaleOfAStripResamplesCellByCellWithSubPixelEdges) {
 }
 
 TEST_F(DibmpTest, RescaleChoosesTheMethodFromFlagsAndFactors) {
-    struct Case { uint32_t flags; double scale; int method; int bits; };
+    struct Case {
+        uint32_t flags;
+        double scale;
+        int method;
+        int bits;
+    };
     for (Case c : {Case{0, 0.5, IPPI_INTER_SUPER, 32}, Case{2, 0.5, IPPI_INTER_LANCZOS, 32},
                    Case{0, 2.0, IPPI_INTER_LANCZOS, 32}, Case{1, 0.5, IPPI_INTER_NN, 32},
                    Case{1, 2.0, IPPI_INTER_NN, 8}, Case{0, 2.0, IPPI_INTER_LANCZOS, 24}}) {
@@ -271,8 +276,7 @@ protected:
         Signal.ippiCopyReplicateBorder_8u_C4R = nullptr;
         if (module_) OsFreeLibrary(module_);
     }
-    template <class F>
-    void Bind(F& slot, const char* name) {
+    template <class F> void Bind(F& slot, const char* name) {
         slot = reinterpret_cast<F>(OsGetProcAddress(module_, name));
         ASSERT_NE(slot, nullptr) << name;
     }

@@ -15,7 +15,6 @@ namespace {
 
 using Table = std::array<TGradientEntry, 256>;
 
-
 double ShapeOf(double u, int i, int n, double step, int flags, double s) {
     if (s == 0) return u;
     if (flags & 2) {
@@ -28,8 +27,7 @@ double ShapeOf(double u, int i, int n, double step, int flags, double s) {
 }
 
 // Exact (unrounded) entry values of a ramp of n entries.
-std::vector<std::array<double, 4>> Ramp(int n, bool full, const int from[4], const int to[4], int flags,
-                                        double s) {
+std::vector<std::array<double, 4>> Ramp(int n, bool full, const int from[4], const int to[4], int flags, double s) {
     std::vector<std::array<double, 4>> out(n);
     const double step = full ? 1.0 / 255 : (n > 1 ? 1.0 / (n - 1) : 0);
     for (int i = 0; i < n; ++i) {

@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace gfx {
@@ -61,8 +61,7 @@ const int kWidths[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 33, 47, 64, 97};
 
 // Applies a byte kernel over a block and checks every byte against `expect`
 // (old byte, pattern byte, weight) and the padding against the old bytes.
-template <class Run, class Expect>
-void CheckBytes(int bpp, const BytePattern& p, Run run, Expect expect) {
+template <class Run, class Expect> void CheckBytes(int bpp, const BytePattern& p, Run run, Expect expect) {
     for (int w : kWidths) {
         Block b(w, 3, bpp, 1234u + w);
         Block before = b;
@@ -129,10 +128,7 @@ TEST_P(KernelTest, ByteKernelsFollowTheirRulesAtEveryTailLength) {
             [](int d, int v, int) { return d - v < 0 ? 0 : d - v; });
         for (int keep : {0, 1, 128, 255, 256})
             CheckBytes(
-                bpp, p,
-                [&](Block& b) {
-                    K().ScaleAddBytes(b.Data(), b.Stride, b.RowBytes(), b.Rows, keep, p);
-                },
+                bpp, p, [&](Block& b) { K().ScaleAddBytes(b.Data(), b.Stride, b.RowBytes(), b.Rows, keep, p); },
                 [keep](int d, int v, int) {
                     int r = d * keep / 256 + v;
                     return r > 255 ? 255 : r;
@@ -144,8 +140,7 @@ TEST_P(KernelTest, ScaleBytesSaturatesForLargeFactors) {
     BytePattern unused = VariedPattern(16, 1);
     for (int k : {0, 1, 100, 256, 257, 300, 65280, 65281, 1 << 20, 2147483647})
         CheckBytes(
-            4, unused,
-            [&](Block& b) { K().ScaleBytes(b.Data(), b.Stride, b.RowBytes(), b.Rows, k); },
+            4, unused, [&](Block& b) { K().ScaleBytes(b.Data(), b.Stride, b.RowBytes(), b.Rows, k); },
             [k](int d, int, int) {
                 double r = std::floor(double(d) * k / 256.0);
                 return r > 255 ? 255 : int(r);
@@ -168,32 +163,26 @@ template <class Run, class Expect> void CheckBlend(Run run, Expect expect) {
         for (int y = 0; y < dst.Rows; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 4; ++c)
-                    ASSERT_EQ(int(dst.At(x, y, c)),
-                              expect(src.At(x, y, c), src.At(x, y, 3), before.At(x, y, c)))
+                    ASSERT_EQ(int(dst.At(x, y, c)), expect(src.At(x, y, c), src.At(x, y, 3), before.At(x, y, c)))
                         << "width " << w << " x " << x << " y " << y << " channel " << c;
     }
 }
 
 TEST_P(KernelTest, OverAtFullOpacity) {
-    CheckBlend([&](Block& d, Block& s) { K().Over32(d.Data(), d.Stride, s.Data(), s.Stride, d.Width, d.Rows); },
-               Over);
+    CheckBlend([&](Block& d, Block& s) { K().Over32(d.Data(), d.Stride, s.Data(), s.Stride, d.Width, d.Rows); }, Over);
 }
 
 TEST_P(KernelTest, OverWithOpacityScalesSourceAndItsAlphaFirst) {
     for (int a : {1, 100, 128, 255})
         CheckBlend(
-            [&](Block& d, Block& s) {
-                K().OverOpacity32(d.Data(), d.Stride, s.Data(), s.Stride, d.Width, d.Rows, a);
-            },
+            [&](Block& d, Block& s) { K().OverOpacity32(d.Data(), d.Stride, s.Data(), s.Stride, d.Width, d.Rows, a); },
             [a](int s, int sa, int d) { return Over(s * a / 256, sa * a / 256, d); });
 }
 
 TEST_P(KernelTest, CrossFadeFloorsTowardsMinusInfinityAndClamps) {
     for (int w : {1, 77, 128, 255, 256, 300, 1000})
         CheckBlend(
-            [&](Block& d, Block& s) {
-                K().CrossFade32(d.Data(), d.Stride, s.Data(), s.Stride, d.Width, d.Rows, w);
-            },
+            [&](Block& d, Block& s) { K().CrossFade32(d.Data(), d.Stride, s.Data(), s.Stride, d.Width, d.Rows, w); },
             [w](int s, int, int d) {
                 int r = d + int(std::floor((s - d) * double(w) / 256.0));
                 return r < 0 ? 0 : r > 255 ? 255 : r;
@@ -394,15 +383,13 @@ TEST_P(KernelTest, RowsWithoutPaddingGiveTheReferenceBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KernelTest,
-                         ::testing::Values(&gfx::ReferenceKernels(), &gfx::Sse2Kernels(),
-                                           &gfx::FastKernels()),
+                         ::testing::Values(&gfx::ReferenceKernels(), &gfx::Sse2Kernels(), &gfx::FastKernels()),
                          [](const auto& info) {
                              return std::string(info.param->Name) + "_" + std::to_string(info.index);
                          });
 
 TEST(Div255Round, ExactOverEveryProductOfTwoChannels) {
-    for (uint32_t x = 0; x <= 255 * 255; ++x)
-        ASSERT_EQ(gfx::Div255Round(x), uint32_t(std::lround(x / 255.0))) << x;
+    for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(gfx::Div255Round(x), uint32_t(std::lround(x / 255.0))) << x;
 }
 
 TEST(Kernels, PatternsRepeatWholePixels) {

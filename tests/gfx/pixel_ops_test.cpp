@@ -98,8 +98,10 @@ TEST(PixelModes, SetAndBlendFollowEachModesRuleAndSaturate) {
             cv.S.Mode = c.Mode;
             cv.S.Channel = c.Channel;
             cv.Set(1, 0, c.Pixel);
-            if (blend) gfx::BlendPixel(cv.S, 1, 0, c.Weight, c.Value);
-            else gfx::SetPixel(cv.S, 1, 0, c.Value);
+            if (blend)
+                gfx::BlendPixel(cv.S, 1, 0, c.Weight, c.Value);
+            else
+                gfx::SetPixel(cv.S, 1, 0, c.Value);
             EXPECT_EQ(cv.Get(1, 0), blend ? c.AfterBlend : c.AfterSet)
                 << std::hex << "mode " << int(c.Mode) << " bpp " << c.Bpp << " pixel " << c.Pixel
                 << (blend ? " blend" : " set");
@@ -200,9 +202,8 @@ TEST(FillRect, ModesAndOpacities) {
             gfx::FillRect(cv.S, {0, 0, w, 2}, c.Value, c.Opacity);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < w; ++x)
-                    ASSERT_EQ(cv.Get(x, y), c.Expect)
-                        << std::hex << "mode " << int(c.Mode) << " value " << c.Value << " opacity " << std::dec
-                        << c.Opacity << " width " << w;
+                    ASSERT_EQ(cv.Get(x, y), c.Expect) << std::hex << "mode " << int(c.Mode) << " value " << c.Value
+                                                      << " opacity " << std::dec << c.Opacity << " width " << w;
             ASSERT_TRUE(cv.GuardsIntact());
         }
     }
@@ -274,8 +275,8 @@ TEST(FillRectAA, WholePixelEdgesFollowTheFixedPointRules) {
     // Left and top edge pixels get coverage 255; their corner 254; the
     // right and bottom edges have fraction 0 and stay untouched.
     const uint32_t I = 0xFFFFFFFF, E = 0xFEFEFEFE, C = 0xFDFDFDFD;
-    const uint32_t want[5][6] = {{0, 0, 0, 0, 0, 0}, {0, C, E, E, 0, 0}, {0, E, I, I, 0, 0}, {0, 0, 0, 0, 0, 0},
-                                 {0, 0, 0, 0, 0, 0}};
+    const uint32_t want[5][6] = {
+        {0, 0, 0, 0, 0, 0}, {0, C, E, E, 0, 0}, {0, E, I, I, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(cv.Get(x, y), want[y][x]) << x << "," << y;
 }
@@ -471,9 +472,7 @@ TEST(Circle, DiscCoversItsAreaSymmetricallyAndNothingBeyondItsRadius) {
         EXPECT_EQ(cv.Get(15, 15), 0xFFFFFFFFu);
         for (int y = 0; y < 31; ++y)
             for (int x = 0; x < 31; ++x)
-                if (std::hypot(x - 15, y - 15) >= r) {
-                    ASSERT_EQ(cv.Get(x, y), 0u) << r << " " << x << "," << y;
-                }
+                if (std::hypot(x - 15, y - 15) >= r) { ASSERT_EQ(cv.Get(x, y), 0u) << r << " " << x << "," << y; }
         EXPECT_TRUE(cv.GuardsIntact());
     }
 }
@@ -507,8 +506,8 @@ TEST(Circle, OpacityScalesTheWeightsAndTheModeApplies) {
     add.S.Mode = gfx::kModeAdd;
     gfx::FillCircle(cv.S, 7, 7, 5, 0, 0xFFFFFFFF, 0.5);
     gfx::FillCircle(add.S, 7, 7, 5, 0, 0x20202020, 1.0);
-    EXPECT_EQ(cv.Get(7, 7), 0x7F7F7F7Fu);     // interior at Round(0.5 x 256) = 128
-    EXPECT_EQ(add.Get(7, 7), 0x30303030u);    // added, not written
+    EXPECT_EQ(cv.Get(7, 7), 0x7F7F7F7Fu);  // interior at Round(0.5 x 256) = 128
+    EXPECT_EQ(add.Get(7, 7), 0x30303030u); // added, not written
     EXPECT_EQ(add.Get(0, 0), 0x10101010u);
 }
 
@@ -563,11 +562,15 @@ TEST(Opacity, AboveOpaqueDrawsLikeOpaqueInWritingModes) {
     // Edge and corner weights past 256 would overshoot the value in mode 0.
     using Draw = void (*)(PixelSurface&, double);
     const Draw draws[] = {
-        [](PixelSurface& s, double k) { gfx::FillRectAA(s, {1.3, 1.6, 7.2, 6.1}, 0xFF806040, 1, int32_t(256 * k)); },
+        [](PixelSurface& s, double k) {
+            gfx::FillRectAA(s, {1.3, 1.6, 7.2, 6.1}, 0xFF806040, 1, int32_t(256 * k));
+        },
         [](PixelSurface& s, double k) { gfx::FillCircle(s, 4.3, 3.7, 3.2, 0, 0xFF806040, k); },
         [](PixelSurface& s, double k) { gfx::FillCircle(s, 4.3, 3.7, 3.8, 2.1, 0xFF806040, k); },
         [](PixelSurface& s, double k) { gfx::RadialGlow(s, 4.3, 3.7, 3.2, 1, 0, 0xFF806040, k); },
-        [](PixelSurface& s, double k) { gfx::FillGradientV(s, {0, 0, 9, 8}, 0xFF806040, 0, int32_t(256 * k), 0xFF204060); },
+        [](PixelSurface& s, double k) {
+            gfx::FillGradientV(s, {0, 0, 9, 8}, 0xFF806040, 0, int32_t(256 * k), 0xFF204060);
+        },
     };
     int i = 0;
     for (Draw draw : draws) {
@@ -783,7 +786,8 @@ TEST(AlphaCompose, MixedBitCountsFollowTheAlphaBlendRuleAcrossLongRows) {
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < w; ++x) {
                 const uint32_t al = uint32_t(x * 7 + y) & 255, c = (al * 0x9E3779B1u) >> 8;
-                src.Set(x, y, (al << 24) | (uint32_t(((c & 255) * al) / 255)) | (uint32_t(((c >> 8 & 255) * al) / 255)) << 8);
+                src.Set(x, y,
+                        (al << 24) | (uint32_t(((c & 255) * al) / 255)) | (uint32_t(((c >> 8 & 255) * al) / 255)) << 8);
                 dst.Set(x, y, (uint32_t(x) * 0x01030507u) ^ uint32_t(y));
             }
         Canvas before = dst;
@@ -816,10 +820,18 @@ TEST(AlphaCompose3, OperatorsWithConstantAlphasRoundTheirWeightsFirst) {
     struct Case {
         int Op, WA, WB;
     } cases[] = {
-        {gfx::kComposeOver, 200, 22}, {gfx::kComposeIn, 78, 0},   {gfx::kComposeOut, 122, 0},
-        {gfx::kComposeATop, 78, 22},  {gfx::kComposeXor, 122, 22}, {gfx::kComposePlus, 200, 100},
-        {6, 255, 55},                 {7, 100, 0},                 {8, 155, 0},
-        {9, 100, 55},                 {10, 155, 55},               {11, 255, 255},
+        {gfx::kComposeOver, 200, 22},
+        {gfx::kComposeIn, 78, 0},
+        {gfx::kComposeOut, 122, 0},
+        {gfx::kComposeATop, 78, 22},
+        {gfx::kComposeXor, 122, 22},
+        {gfx::kComposePlus, 200, 100},
+        {6, 255, 55},
+        {7, 100, 0},
+        {8, 155, 0},
+        {9, 100, 55},
+        {10, 155, 55},
+        {11, 255, 255},
     };
     for (const Case& c : cases) {
         uint32_t want = 0;
@@ -831,7 +843,7 @@ TEST(AlphaCompose3, OperatorsWithConstantAlphasRoundTheirWeightsFirst) {
     }
     EXPECT_EQ(compose(gfx::kComposeOver, 255, 255), A);
     EXPECT_EQ(compose(gfx::kComposeOver, 200, 100), 0xD36A351Au); // blue: Round((32 x 200 + 16 x 22) / 255) = 26
-    EXPECT_EQ(compose(99, 255, 255), 0x12345678u); // unknown operator: refused
+    EXPECT_EQ(compose(99, 255, 255), 0x12345678u);                // unknown operator: refused
 }
 
 TEST(AlphaCompose3, BothSourcesMoveWithTheDestinationClip) {

@@ -76,12 +76,13 @@ TEST(SignalLibrary, OpaqueFillsAddsAndSubtractsAgreeWithOurKernels) {
 }
 
 TEST(SignalLibrary, PremultiplyAndTwentyFourBitScaleAgreeWithOurKernels) {
-    ExpectSameBytes(Signal.ippiAlphaPremul_8u_AC4IR, 4,
-                    [](Buffer&, Buffer&, Buffer& d) { gfx::Premultiply(d.S, kAll); }, "premultiply");
+    ExpectSameBytes(
+        Signal.ippiAlphaPremul_8u_AC4IR, 4, [](Buffer&, Buffer&, Buffer& d) { gfx::Premultiply(d.S, kAll); },
+        "premultiply");
     for (double f : {0.0, 0.3, 1.0, 1.5, 1.99, 2.0, 3.7, 250.0})
-        ExpectSameBytes(Signal.ippiMulC_8u_C3IRSfs, 3,
-                        [f](Buffer&, Buffer&, Buffer& d) { gfx::ScaleRect(d.S, kAll, f); },
-                        "24-bit scale " + std::to_string(f));
+        ExpectSameBytes(
+            Signal.ippiMulC_8u_C3IRSfs, 3, [f](Buffer&, Buffer&, Buffer& d) { gfx::ScaleRect(d.S, kAll, f); },
+            "24-bit scale " + std::to_string(f));
 }
 
 TEST(SignalLibrary, BoxBlurAgreesWithOurKernelsIncludingTies) {
@@ -101,13 +102,16 @@ TEST(SignalLibrary, ConstantAlphaCompositionAgreesWithOurKernelsForEveryOperator
     for (int alpha : {1, 64, 200, 255})
         for (int bpp : {3, 4}) {
             auto f = bpp == 4 ? &Signal.ippiAlphaCompC_8u_C4R : &Signal.ippiAlphaCompC_8u_C3R;
-            ExpectSameBytes(*f, bpp, [alpha](Buffer& a, Buffer&, Buffer& d) {
-                gfx::AlphaCompose(a.S, d.S, 0, 0, alpha, kAll);
-            }, "compose " + std::to_string(alpha));
+            ExpectSameBytes(
+                *f, bpp, [alpha](Buffer& a, Buffer&, Buffer& d) { gfx::AlphaCompose(a.S, d.S, 0, 0, alpha, kAll); },
+                "compose " + std::to_string(alpha));
             for (int op = 0; op < 12; ++op)
-                ExpectSameBytes(*f, bpp, [alpha, op](Buffer& a, Buffer& b, Buffer& d) {
-                    gfx::AlphaCompose3(a.S, b.S, 0, 0, 255 - alpha / 2, alpha, op, kAll, d.S, 0, 0);
-                }, "compose3 op " + std::to_string(op));
+                ExpectSameBytes(
+                    *f, bpp,
+                    [alpha, op](Buffer& a, Buffer& b, Buffer& d) {
+                        gfx::AlphaCompose3(a.S, b.S, 0, 0, 255 - alpha / 2, alpha, op, kAll, d.S, 0, 0);
+                    },
+                    "compose3 op " + std::to_string(op));
         }
 }
 

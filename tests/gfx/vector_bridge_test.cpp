@@ -176,9 +176,9 @@ TEST(VectorBridge, HostileCallsNeverWriteOutsideTheSurface) {
     Surface s(12, 12);
     s.bridge.Renderer(s.target);
     r = s.bridge.Existing();
-    vs::Get<vs::NoArgs>(r, VS_ClosePath)(r); // close without move
+    vs::Get<vs::NoArgs>(r, VS_ClosePath)(r);   // close without move
     vs::Get<vs::Draw>(r, VS_Draw)(r, VD_Fill); // empty path
-    RectPath(r, -1e12, -1e12, 1e12, 1e12);        // huge
+    RectPath(r, -1e12, -1e12, 1e12, 1e12);     // huge
     Fill(r, 0xFF010203u);
     EXPECT_EQ(s.At(0, 0), 0xFF010203u);
     EXPECT_EQ(s.At(11, 11), 0xFF010203u);
@@ -267,8 +267,7 @@ TEST(VectorBridgeGolden, ShapesMatchTheirGoldenImagesAndStayPremultiplied) {
             }
             EXPECT_GT(edges, 0) << scene.name << ": edges are anti-aliased";
             const std::string name = std::string(scene.name) + "-" + std::to_string(ppi);
-            const std::string diff = velto::test::MatchGolden(name, surf.pixels, surf.target.Width,
-                                                              surf.target.Height);
+            const std::string diff = velto::test::MatchGolden(name, surf.pixels, surf.target.Width, surf.target.Height);
             EXPECT_EQ(diff, "") << name;
         }
     }

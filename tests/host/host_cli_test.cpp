@@ -53,8 +53,10 @@ std::vector<std::string> Words(const std::string& line) {
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quoted) {
-            if (c == '\'') quoted = false;
-            else word += c;
+            if (c == '\'')
+                quoted = false;
+            else
+                word += c;
         } else if (c == '\'') {
             quoted = any = true;
         } else if (c == '\\' && i + 1 < line.size()) {
@@ -99,9 +101,7 @@ protected:
         fs::create_directories(work_);
     }
 
-    Result Run(const std::string& args) {
-        return RunHost(args + " --plugin " + Quote(VELTO_PLUGIN_PATH), dir_.Path());
-    }
+    Result Run(const std::string& args) { return RunHost(args + " --plugin " + Quote(VELTO_PLUGIN_PATH), dir_.Path()); }
 
     // As Run, with stderr on a pseudo-terminal: what a user at a terminal
     // sees there.
@@ -183,8 +183,8 @@ TEST_F(HostCli, ProcessSwitchOnEqualsIndependentFilterForEveryBlockSize) {
         const std::vector<float> in = Noise(2 * 5000);
         WriteWav(W("in.wav"), in, 2, rate);
         for (int block : {1, 3, 512, 4096}) {
-            const Result r = Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --block " +
-                                 std::to_string(block));
+            const Result r =
+                Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --block " + std::to_string(block));
             ASSERT_EQ(0, r.status) << r.err;
             DCReference ref(CoefficientA(rate), 0.96f);
             EXPECT_TRUE(BitEqual(ref.Run(in, block), ReadWav(W("out.wav")))) << rate << " Hz, block " << block;
@@ -274,7 +274,7 @@ TEST_F(HostCli, BadInputGivesOneLineStatusTwoAndNoOutput) {
 }
 
 TEST_F(HostCli, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
-    WriteWav(W("long.wav"), Noise(2 * 44100 * 8), 2, 44100); // 8 s
+    WriteWav(W("long.wav"), Noise(2 * 44100 * 8), 2, 44100);  // 8 s
     WriteWav(W("short.wav"), Noise(2 * 44100 * 2), 2, 44100); // 2 s
     const Result longOnTerminal = RunOnTerminal({"process", W("long.wav"), W("a.wav")});
     ASSERT_EQ(0, longOnTerminal.status) << longOnTerminal.err;
@@ -329,7 +329,8 @@ TEST_F(HostCli, StateLoadOfVersionTwoShortOrForeignFileLeavesSwitchOnAndFails) {
 TEST_F(HostCli, ProcessRefusesAStateThePlugInDoesNotTake) {
     WriteWav(W("in.wav"), Noise(2 * 100), 2, 44100);
     std::ofstream(W("v2.state"), std::ios::binary) << std::string({2, 0, 0, 0, 0, 0, 0, 0});
-    const Result r = Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("v2.state")));
+    const Result r =
+        Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("v2.state")));
     EXPECT_EQ(2, r.status);
     EXPECT_NE(std::string::npos, r.err.find("not a state as this plug-in saves it")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(W("out.wav")));
@@ -339,7 +340,8 @@ TEST_F(HostCli, ProcessLoadsStateFirst) {
     const std::vector<float> in = Noise(2 * 1000);
     WriteWav(W("in.wav"), in, 2, 44100);
     ASSERT_EQ(0, Run("state save " + Quote(W("off.state")) + " --status off").status);
-    const Result r = Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("off.state")));
+    const Result r =
+        Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("off.state")));
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_TRUE(BitEqual(in, ReadWav(W("out.wav"))));
     // --status wins over the state it loaded
@@ -415,9 +417,7 @@ protected:
     Result RunOn(const std::string& plugin, const std::string& args) {
         return RunHost("validate " + args + " --plugin " + Quote(plugin), dir_.Path());
     }
-    static std::string Broken(const char* fault) {
-        return std::string(VELTO_BROKEN_DIR) + "/broken_" + fault + ".so";
-    }
+    static std::string Broken(const char* fault) { return std::string(VELTO_BROKEN_DIR) + "/broken_" + fault + ".so"; }
 };
 
 TEST_F(Validate, OurPluginPassesLevelTen) {

@@ -24,11 +24,21 @@ TEST_F(CursorTable, UninstalledNumbersAnswerTheSystemsCursor) {
     struct Case {
         int32_t number;
         uint32_t standard; // 0: none
-    } cases[] = {{0, OS_IDC_ARROW},           {OS_CR_ARROW, OS_IDC_ARROW},       {OS_CR_CROSS, OS_IDC_CROSS},
-                 {OS_CR_IBEAM, OS_IDC_IBEAM}, {OS_CR_HOURGLASS, OS_IDC_WAIT},    {OS_CR_SIZENS, OS_IDC_SIZENS},
-                 {OS_CR_SIZEWE, OS_IDC_SIZEWE}, {OS_CR_SIZENWSE, OS_IDC_SIZENWSE}, {OS_CR_SIZENESW, OS_IDC_SIZENESW},
-                 {OS_CR_SIZEALL, OS_IDC_SIZEALL}, {OS_CR_NO, OS_IDC_NO},         {OS_CR_HANDPOINT, OS_IDC_HAND},
-                 {OS_CR_NONE, 0},             {205, OS_IDC_ARROW},               {-99, OS_IDC_ARROW}};
+    } cases[] = {{0, OS_IDC_ARROW},
+                 {OS_CR_ARROW, OS_IDC_ARROW},
+                 {OS_CR_CROSS, OS_IDC_CROSS},
+                 {OS_CR_IBEAM, OS_IDC_IBEAM},
+                 {OS_CR_HOURGLASS, OS_IDC_WAIT},
+                 {OS_CR_SIZENS, OS_IDC_SIZENS},
+                 {OS_CR_SIZEWE, OS_IDC_SIZEWE},
+                 {OS_CR_SIZENWSE, OS_IDC_SIZENWSE},
+                 {OS_CR_SIZENESW, OS_IDC_SIZENESW},
+                 {OS_CR_SIZEALL, OS_IDC_SIZEALL},
+                 {OS_CR_NO, OS_IDC_NO},
+                 {OS_CR_HANDPOINT, OS_IDC_HAND},
+                 {OS_CR_NONE, 0},
+                 {205, OS_IDC_ARROW},
+                 {-99, OS_IDC_ARROW}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.standard ? OsLoadCursor(c.standard) : nullptr, OsGetScreenCursor(c.number)) << c.number;
         EXPECT_FALSE(OsScreenCursorInstalled(c.number)) << c.number;

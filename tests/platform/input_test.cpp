@@ -67,9 +67,7 @@ TEST_F(Input, CaptureGetsMouseOutsideAndLosesItWithANotice) {
     EXPECT_EQ(Count(a, OS_WM_MOUSEMOVE), 1u);
     EXPECT_EQ(Count(b, OS_WM_MOUSEMOVE), 0u);
     for (auto& l : Log()) {
-        if (l.hwnd == a && l.message == OS_WM_MOUSEMOVE) {
-            EXPECT_EQ(l.lParam, At(120, 10));
-        }
+        if (l.hwnd == a && l.message == OS_WM_MOUSEMOVE) { EXPECT_EQ(l.lParam, At(120, 10)); }
     }
     EXPECT_EQ(OsSetCapture(b), a);
     ASSERT_EQ(Count(a, OS_WM_CAPTURECHANGED), 1u);
@@ -109,9 +107,7 @@ TEST_F(Input, FocusMovesWithKillAndSetFocusAndRefusesDisabledWindows) {
     EXPECT_EQ(Messages(e2, {OS_WM_KEYDOWN, OS_WM_KEYUP, OS_WM_CHAR}),
               (std::vector<uint32_t>{OS_WM_KEYDOWN, OS_WM_KEYDOWN, OS_WM_CHAR, OS_WM_KEYUP, OS_WM_KEYUP}));
     for (auto& l : Log()) {
-        if (l.message == OS_WM_CHAR) {
-            EXPECT_EQ(l.wParam, OsWPARAM(u'A'));
-        }
+        if (l.message == OS_WM_CHAR) { EXPECT_EQ(l.wParam, OsWPARAM(u'A')); }
     }
     EXPECT_EQ(OsGetKeyState(OS_VK_SHIFT) & 0x8000, 0);
 }
@@ -276,9 +272,7 @@ TEST_F(Input, WheelGoesToTheFocusAndClimbsToTheParentWhenUnhandled) {
     EXPECT_EQ(Count(form, OS_WM_MOUSEWHEEL), 1u);
     EXPECT_EQ(Count(form, OS_WM_MOUSEHWHEEL), 1u);
     for (auto& l : Log()) {
-        if (l.hwnd == child && l.message == OS_WM_MOUSEWHEEL) {
-            EXPECT_EQ(int16_t(l.wParam >> 16), -120);
-        }
+        if (l.hwnd == child && l.message == OS_WM_MOUSEWHEEL) { EXPECT_EQ(int16_t(l.wParam >> 16), -120); }
     }
 }
 
@@ -364,7 +358,9 @@ TEST_F(Input, DeletingATimerQueueTimerWaitsForItsRunningCallback) {
 TEST_F(Input, TimerQueueCallbackPostingToAMessageOnlyWindowReachesTheLoop) {
     OsUseTestClock(false, 0);
     OsHWND w = Make(OS_HWND_MESSAGE, 0, 0, 0, 0, 0);
-    struct Ctx { OsHWND w; } ctx{w};
+    struct Ctx {
+        OsHWND w;
+    } ctx{w};
     auto post = [](void* c, bool) { OsPostMessage(static_cast<Ctx*>(c)->w, 0x8FFC, 0, 0); };
     OsHTIMER t = OsCreateTimerQueueTimer(post, &ctx, 1, 0);
     OsMsg m;
@@ -417,7 +413,8 @@ TEST_F(Input, DesktopSettingsFileSetsMonitorsAndSkipsBadLines) {
     std::string path = ::testing::TempDir() + "velto_desktop.txt";
     FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fputs("monitor = 0 0 800 600 0 0 800 560 120 144/1\nmonitor = 5 5 nonsense\ncomposition = 0\ndoubleclick = 250\n", f);
+    fputs("monitor = 0 0 800 600 0 0 800 560 120 144/1\nmonitor = 5 5 nonsense\ncomposition = 0\ndoubleclick = 250\n",
+          f);
     fclose(f);
     ASSERT_TRUE(OsDesktopLoadSettings(path.c_str()));
     EXPECT_EQ(OsDesktopGetMonitorCount(), 1u);
@@ -484,9 +481,7 @@ TEST_F(ExtraButtons, ExtraButtonsArriveAsXButtonMessagesNamingTheButton) {
 TEST_F(ExtraButtons, CreationReportsTheClientOriginWithWmMove) {
     OsHWND p = Make(nullptr, 30, 40, 100, 100, OS_WS_POPUP | OS_WS_BORDER);
     for (auto& l : Log())
-        if (l.hwnd == p && l.message == OS_WM_MOVE) {
-            EXPECT_EQ(uint32_t(l.lParam), (41u << 16) | 31u);
-        }
+        if (l.hwnd == p && l.message == OS_WM_MOVE) { EXPECT_EQ(uint32_t(l.lParam), (41u << 16) | 31u); }
     EXPECT_EQ(Count(p, OS_WM_MOVE), 1u);
 }
 

@@ -24,9 +24,7 @@ struct BoxTexts {
 
 struct DebugLines {
     std::vector<std::u16string> lines;
-    static void VELTO_CALL Hook(void* c, const char16_t* text) {
-        static_cast<DebugLines*>(c)->lines.push_back(text);
-    }
+    static void VELTO_CALL Hook(void* c, const char16_t* text) { static_cast<DebugLines*>(c)->lines.push_back(text); }
 };
 
 TEST(ModuleFileName, CutPathIsReportedAsInsufficientBuffer) {
@@ -128,7 +126,8 @@ TEST(FpuControl, GuardRestoresBothWords) {
 }
 
 TEST(Utf, InvalidSequencesBecomeReplacementCharacters) {
-    EXPECT_EQ(u"a\uFFFDb", os::ToUtf16("a\xC3" "b"));
+    EXPECT_EQ(u"a\uFFFDb", os::ToUtf16("a\xC3"
+                                       "b"));
     EXPECT_EQ(u"\uFFFD", os::ToUtf16("\xED\xA0\x80").substr(0, 1)); // encoded surrogate
     EXPECT_EQ(u"\U0001F600", os::ToUtf16("\xF0\x9F\x98\x80"));
     EXPECT_EQ("\xF0\x9F\x98\x80", os::ToUtf8(u"\U0001F600"));

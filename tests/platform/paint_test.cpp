@@ -11,7 +11,10 @@ class Painting : public WindowTest {};
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0;
 
 TEST_F(Painting, FormWithWindowedChildPaintsAndCaptureShowsChildClippedByStyle) {
-    struct Case { uint32_t parentStyle; uint32_t inChildArea; };
+    struct Case {
+        uint32_t parentStyle;
+        uint32_t inChildArea;
+    };
     // Children paint after their parent; a parent without clip-children
     // draws over them, so a child that does not repaint shows the parent.
     const Case cases[] = {{OS_WS_CLIPCHILDREN, Px(kGreen)}, {0, Px(kGreen)}};
@@ -47,7 +50,8 @@ TEST_F(Painting, ParentWithoutClipChildrenDrawsOverAChildThatIsNotRepainted) {
 
 TEST_F(Painting, InvalidatingASubRectangleRepaintsOnlyThatArea) {
     uint64_t area = 0;
-    OsHWND form = Make(nullptr, 0, 0, 100, 100, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 0, Painter(kRed, &area));
+    OsHWND form =
+        Make(nullptr, 0, 0, 100, 100, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 0, Painter(kRed, &area));
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(area, 100u * 100u);
     area = 0;
@@ -133,7 +137,8 @@ TEST_F(Painting, MovingAChildCopiesItsPixelsUnlessToldNot) {
         OsRect r{0, 0, 20, 20};
         OsFillSolidRect(dc, &r, kBlack); // drawn outside a paint: only a copy keeps it
         OsReleaseDC(child, dc);
-        OsSetWindowPos(child, nullptr, 50, 50, 0, 0, OS_SWP_NOSIZE | OS_SWP_NOZORDER | (noCopy ? uint32_t(OS_SWP_NOCOPYBITS) : 0u));
+        OsSetWindowPos(child, nullptr, 50, 50, 0, 0,
+                       OS_SWP_NOSIZE | OS_SWP_NOZORDER | (noCopy ? uint32_t(OS_SWP_NOCOPYBITS) : 0u));
         OsRect u;
         EXPECT_EQ(OsGetUpdateRect(child, &u, false), noCopy);
         EXPECT_TRUE(OsGetUpdateRect(form, &u, false)) << "the uncovered parent area";
@@ -181,7 +186,9 @@ TEST_F(Painting, NonClientPaintDrawsTheFrameAndHitTestKnowsTheParts) {
     EXPECT_EQ(Count(w, OS_WM_NCPAINT), 1u);
     EXPECT_EQ(ScreenPixel(50, 5), Px(OsGetSysColor(OS_COLOR_BTNFACE)));
     EXPECT_EQ(ScreenPixel(50, 50), Px(kRed));
-    auto hit = [&](int x, int y) { return OsSendMessage(w, OS_WM_NCHITTEST, 0, OsLPARAM(uint32_t(x) | (uint32_t(y) << 16))); };
+    auto hit = [&](int x, int y) {
+        return OsSendMessage(w, OS_WM_NCHITTEST, 0, OsLPARAM(uint32_t(x) | (uint32_t(y) << 16)));
+    };
     EXPECT_EQ(hit(50, 10), OS_HTCAPTION);
     EXPECT_EQ(hit(50, 50), OS_HTCLIENT);
     EXPECT_EQ(hit(0, 50), OS_HTBORDER);
@@ -261,7 +268,8 @@ TEST_F(Painting, CompositionFollowsZOrderAndWindowRegions) {
 }
 
 TEST_F(Painting, EmbeddedFormCaptureAppearsInsideTheForeignWindow) {
-    OsHWND host = Make(nullptr, 200, 100, 300, 200, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 0, Painter(kWhite));
+    OsHWND host =
+        Make(nullptr, 200, 100, 300, 200, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 0, Painter(kWhite));
     OsHWND form = Make(nullptr, 0, 0, 60, 40, OS_WS_POPUP, 0, Painter(kBlue));
     OsHWND child = Make(form, 5, 5, 10, 10, OS_WS_CHILD | OS_WS_VISIBLE, 0, Painter(kGreen));
     OsPumpMessages(0, nullptr);

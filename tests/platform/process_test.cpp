@@ -55,7 +55,8 @@ struct CrashCase {
 // The parent had handlers of its own for each (as a sanitizer has): the
 // child must still end by the signal, not by what the handler does.
 TEST(RunIsolated, CrashEndsTheChildWithItsSignalWhateverHandlerTheProcessHad) {
-    for (const CrashCase c : {CrashCase{SIGSEGV, "SIGSEGV"}, CrashCase{SIGFPE, "SIGFPE"}, CrashCase{SIGILL, "SIGILL"}}) {
+    for (const CrashCase c :
+         {CrashCase{SIGSEGV, "SIGSEGV"}, CrashCase{SIGFPE, "SIGFPE"}, CrashCase{SIGILL, "SIGILL"}}) {
         auto previous = std::signal(c.signal, [](int) { std::_Exit(3); });
         int sig = c.signal;
         const OsProcessResult r = Isolated(
@@ -154,8 +155,8 @@ protected:
 
 // Arguments reach the program as they are: no shell splits or expands them.
 TEST_F(Spawn, ArgumentsArriveVerbatimAndBothStreamsAreCaptured) {
-    const OsProcessResult r = Run("/bin/sh", {"-c", "printf '%s|' \"$@\"; printf 'to err' >&2; exit 3", "sh", "a b",
-                                              "'q'", "$HOME", "", "*"});
+    const OsProcessResult r = Run(
+        "/bin/sh", {"-c", "printf '%s|' \"$@\"; printf 'to err' >&2; exit 3", "sh", "a b", "'q'", "$HOME", "", "*"});
     EXPECT_EQ(OS_PROCESS_EXITED, r.outcome);
     EXPECT_EQ(3, r.exitCode);
     EXPECT_EQ("a b|'q'|$HOME||*|", out_);

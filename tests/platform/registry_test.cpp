@@ -82,9 +82,8 @@ TEST_F(Registry, MalformedLinesAreCountedAndTheRestKept) {
     struct Case {
         const char* line;
     } cases[] = {
-        {"\"Unterminated=\"x\""},  {"\"Name\"=dword:xyz"}, {"\"Name\"=hex:0g"},
-        {"\"Name\"=wat"},          {"[HKEY_CURRENT_USER\\Broken"},
-        {"\"NoEquals\" \"x\""},    {"\"Name\"=hex(zz):00"},
+        {"\"Unterminated=\"x\""},       {"\"Name\"=dword:xyz"}, {"\"Name\"=hex:0g"},     {"\"Name\"=wat"},
+        {"[HKEY_CURRENT_USER\\Broken"}, {"\"NoEquals\" \"x\""}, {"\"Name\"=hex(zz):00"},
     };
     for (const auto& c : cases) {
         OsRegUseMemoryStore(OS_HKEY_CURRENT_USER);

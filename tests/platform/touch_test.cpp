@@ -48,7 +48,8 @@ TEST_F(Touch, GestureNotifyLetsTheWindowConfigureAndBlockedGesturesAreNotPosted)
     bool block = false;
     Handler h = [&](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
         if (m == OS_WM_GESTURENOTIFY) {
-            OsGestureConfig c = block ? OsGestureConfig{0, 0, OS_GC_ALLGESTURES} : OsGestureConfig{0, OS_GC_ALLGESTURES, 0};
+            OsGestureConfig c =
+                block ? OsGestureConfig{0, 0, OS_GC_ALLGESTURES} : OsGestureConfig{0, OS_GC_ALLGESTURES, 0};
             OsSetGestureConfig(w, 0, 1, &c, sizeof c);
             return 0;
         }

@@ -14,7 +14,8 @@ class Windows : public WindowTest {};
 TEST_F(Windows, CreationSendsNcCreateCalcSizeCreateSizeMoveInOrder) {
     OsHWND w = Make(nullptr, 10, 20, 200, 100, OS_WS_POPUP);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Messages(w), (std::vector<uint32_t>{OS_WM_NCCREATE, OS_WM_NCCALCSIZE, OS_WM_CREATE, OS_WM_SIZE, OS_WM_MOVE}));
+    EXPECT_EQ(Messages(w),
+              (std::vector<uint32_t>{OS_WM_NCCREATE, OS_WM_NCCALCSIZE, OS_WM_CREATE, OS_WM_SIZE, OS_WM_MOVE}));
     OsRect r;
     ASSERT_TRUE(OsGetWindowRect(w, &r));
     EXPECT_EQ(r.left, 10);
@@ -35,7 +36,10 @@ TEST_F(Windows, CreateAnsweringMinusOneFailsAndDestroysTheWindow) {
 }
 
 TEST_F(Windows, FrameStylesShrinkTheClientArea) {
-    struct Case { uint32_t style; int32_t cw, ch; };
+    struct Case {
+        uint32_t style;
+        int32_t cw, ch;
+    };
     const Case cases[] = {
         {OS_WS_POPUP, 100, 80},
         {OS_WS_POPUP | OS_WS_BORDER, 98, 78},

@@ -57,8 +57,13 @@ TEST_F(BasePlug, ProgressLetterFollowsClampedPositionOverTotal) {
     struct Case {
         int32_t position, total;
         const char* text;
-    } cases[] = {{5, 10, "^.kSaving"},  {30, 10, "^.uSaving"}, {-3, 10, "^.aSaving"}, {7, 0, "Saving"},
-                 {0, -1, "Saving"},     {10, 10, "^.uSaving"}, {1, 3, "^.gSaving"},
+    } cases[] = {{5, 10, "^.kSaving"},
+                 {30, 10, "^.uSaving"},
+                 {-3, 10, "^.aSaving"},
+                 {7, 0, "Saving"},
+                 {0, -1, "Saving"},
+                 {10, 10, "^.uSaving"},
+                 {1, 3, "^.gSaving"},
                  // the product needs 64 bits
                  {2000000000, 2100000000, "^.tSaving"}};
     for (const auto& c : cases) {

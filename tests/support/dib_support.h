@@ -43,8 +43,9 @@ inline uint32_t PixelAt(const TDIB& dib, int32_t x, int32_t y) {
     const uint8_t* row = dib.ScanLine(y);
     int bits = dib.BitCount();
     if (bits <= 8) {
-        uint32_t index = bits == 8 ? row[x] : bits == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
-                                                        : (row[x >> 3] >> (7 - (x & 7))) & 1;
+        uint32_t index = bits == 8   ? row[x]
+                         : bits == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
+                                     : (row[x >> 3] >> (7 - (x & 7))) & 1;
         const OsRGBQuad& q = dib.ColorTable()[index];
         return 0xFF000000u | (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
     }

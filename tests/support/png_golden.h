@@ -79,8 +79,8 @@ inline std::string MatchGolden(const std::string& name, const std::vector<uint32
     for (int i = 0; i < w * h; ++i)
         if (want[i] != bgra[i]) {
             char buf[160];
-            std::snprintf(buf, sizeof buf, "%s: first difference at (%d, %d): %08X, golden %08X", name.c_str(),
-                          i % w, i / w, bgra[i], want[i]);
+            std::snprintf(buf, sizeof buf, "%s: first difference at (%d, %d): %08X, golden %08X", name.c_str(), i % w,
+                          i / w, bgra[i], want[i]);
             return buf;
         }
     return "";

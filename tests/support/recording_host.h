@@ -42,7 +42,7 @@ public:
     VpWord pathManager = 0x7100;
     const char* instanceText = "instance one";
     std::vector<std::pair<std::string, uint32_t>> menu; // caption, flags
-    bool endlessMenu = false;                            // never answers 0
+    bool endlessMenu = false;                           // never answers 0
     const char* nullCaptionEntry = nullptr;
 
     std::vector<HostCall> calls;

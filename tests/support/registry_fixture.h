@@ -16,10 +16,8 @@ inline void ResetRegistry() {
     OsRegUseMemoryStore(OS_HKEY_LOCAL_MACHINE);
 }
 
-inline void SetRegString(OsRegRoot root, const char16_t* key, const char16_t* name,
-                         const std::u16string& value) {
-    OsRegSetValue(root, key, name, OS_REG_SZ, value.c_str(),
-                  uint32_t((value.size() + 1) * sizeof(char16_t)));
+inline void SetRegString(OsRegRoot root, const char16_t* key, const char16_t* name, const std::u16string& value) {
+    OsRegSetValue(root, key, name, OS_REG_SZ, value.c_str(), uint32_t((value.size() + 1) * sizeof(char16_t)));
 }
 
 constexpr const char16_t* kPathsKey = u"Software\\Corvane\\Shared\\Paths";

@@ -104,8 +104,7 @@ protected:
             if (OsIsWindow(w)) OsDestroyWindow(w);
         OsPumpMessages(0, nullptr);
         OsMsg m;
-        while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {
-        }
+        while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {}
         Handlers().clear();
         NextHandler() = nullptr;
         OsResetInput();
@@ -127,7 +126,8 @@ protected:
             if (m != OS_WM_PAINT) return std::nullopt;
             OsPaintStruct ps;
             OsHDC dc = OsBeginPaint(w, &ps);
-            if (area) *area += uint64_t(ps.rcPaint.right - ps.rcPaint.left) * uint64_t(ps.rcPaint.bottom - ps.rcPaint.top);
+            if (area)
+                *area += uint64_t(ps.rcPaint.right - ps.rcPaint.left) * uint64_t(ps.rcPaint.bottom - ps.rcPaint.top);
             OsRect r;
             OsGetClientRect(w, &r);
             OsFillSolidRect(dc, &r, color);

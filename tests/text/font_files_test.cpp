@@ -31,10 +31,10 @@ TEST_F(FontFilesTest, NamesResolveToTheFirstFolderHoldingThemElseTheSystemFolder
         std::u16string name, path;
     } cases[] = {
         {u"", u""},
-        {u"tahoma", sys + u"tahoma.ttf"},                 // ".ttf" added, system folder
-        {u"CVGlyphsEx.cvfont", art + u"CVGlyphsEx.cvfont"}, // only the artwork folder has it
-        {u"both.cvfont", sys + u"both.cvfont"},           // the first folder wins when it has it
-        {u"nowhere", sys + u"nowhere.ttf"},               // not found: first folder + name
+        {u"tahoma", sys + u"tahoma.ttf"},                                     // ".ttf" added, system folder
+        {u"CVGlyphsEx.cvfont", art + u"CVGlyphsEx.cvfont"},                   // only the artwork folder has it
+        {u"both.cvfont", sys + u"both.cvfont"},                               // the first folder wins when it has it
+        {u"nowhere", sys + u"nowhere.ttf"},                                   // not found: first folder + name
         {Dir() + u"elsewhere/CVGlyphsEx.cvfont", art + u"CVGlyphsEx.cvfont"}, // folder searched by name
         {Dir() + u"elsewhere/gone.otf", sys + u"gone.otf"},
     };

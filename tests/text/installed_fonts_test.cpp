@@ -69,16 +69,16 @@ TEST_F(InstalledFontsTest, FindFontFilePicksExactThenNearestStyle) {
         std::u16string file;
         uint8_t found;
     } cases[] = {
-        {u"Duo", 0, 2, u"duob.ttf", FS_Bold},       // both one bit away: the first
+        {u"Duo", 0, 2, u"duob.ttf", FS_Bold}, // both one bit away: the first
         {u"Duo", FS_Italic, 1, u"duoi.ttf", FS_Italic},
         {u"Trio", FS_Bold, 1, u"triob.ttf", FS_Bold},
         // Nearest by the count of bold and italic bits, so a bold record is
         // as near to italic as an italic one would be.
         {u"Trio", FS_Italic, 2, u"triob.ttf", FS_Bold},
-        {u"Quad", FS_Bold, 2, u"quad.ttf", 0},      // not exact: the last plain record wins
+        {u"Quad", FS_Bold, 2, u"quad.ttf", 0}, // not exact: the last plain record wins
         {u"Quad", FS_Italic | FS_Bold, 1, u"quadbi.ttf", FS_Bold | FS_Italic},
         {u"Mono", FS_Bold | FS_Italic, 2, u"monoi.ttf", FS_Italic},
-        {u"trio", 0, 0, u"", 0},                    // face compared exactly
+        {u"trio", 0, 0, u"", 0}, // face compared exactly
         {u"Nothing", 0, 0, u"", 0},
     };
     for (const Case& k : cases) {

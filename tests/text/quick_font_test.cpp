@@ -192,9 +192,9 @@ TEST_F(QuickFontTest, PlatformFontsMapOntoAliases) {
 
 TEST_F(QuickFontTest, AliasTableHasEveryAliasInOrder) {
     StartWithCompanion();
-    const char* order[] = {"P_SmallBold", "P_Small",      "P_Tiny",     "P_Tiny2",       "P_Normal",
-                           "P_NormalLight", "P_NormalBold", "P_Large",    "P_LargeBold",   "P_TitleBar",
-                           "P_LargeTitleBar", "P_DigitWheel", "P_Monospaced", "P_CVGlyphs", "P_WebSymbols"};
+    const char* order[] = {"P_SmallBold",     "P_Small",      "P_Tiny",       "P_Tiny2",     "P_Normal",
+                           "P_NormalLight",   "P_NormalBold", "P_Large",      "P_LargeBold", "P_TitleBar",
+                           "P_LargeTitleBar", "P_DigitWheel", "P_Monospaced", "P_CVGlyphs",  "P_WebSymbols"};
     ASSERT_EQ(int(std::size(order)), TQuickFont::AliasCount());
     for (int i = 0; i < TQuickFont::AliasCount(); ++i) EXPECT_EQ(order[i], TQuickFont::Alias(i)->Name());
     auto A = [](const char* n) { return TQuickFont::Alias(TQuickFont::FindAlias(n)); };

@@ -134,8 +134,16 @@ TEST_F(TextDraw, NoCallForNothingToDrawOn) {
         std::function<void()> setup;
         int32_t opacity;
     } cases[] = {
-        {"empty clip", [&] { dib->SetClipRect(TRect{50, 50, 50, 60}); }, 256},
-        {"clip outside the surface", [&] { dib->SetClipRect(TRect{300, 0, 400, 80}); }, 256},
+        {"empty clip",
+         [&] {
+             dib->SetClipRect(TRect{50, 50, 50, 60});
+         },
+         256},
+        {"clip outside the surface",
+         [&] {
+             dib->SetClipRect(TRect{300, 0, 400, 80});
+         },
+         256},
         {"24-bit surface", [&] { dib = std::make_unique<TDIB>(50, 20, 24); }, 256},
         {"no pixels", [&] { dib = std::make_unique<TDIB>(); }, 256},
         {"opacity 0", [] {}, 0},
@@ -148,9 +156,7 @@ TEST_F(TextDraw, NoCallForNothingToDrawOn) {
         TDoubleRect r{0, 0, 200, 80};
         DrawText(*dib, font, u"abc", k.opacity, 0xFF000000, 0, r);
         EXPECT_EQ(before, Calls()) << k.what;
-        if (dib->BitCount() == 32 && dib->Width() == 200) {
-            EXPECT_FALSE(InkOf().any()) << k.what;
-        }
+        if (dib->BitCount() == 32 && dib->Width() == 200) { EXPECT_FALSE(InkOf().any()) << k.what; }
     }
 }
 

@@ -28,9 +28,7 @@ Installed Get(int32_t number) {
     OsHCURSOR h = OsGetScreenCursor(number);
     EXPECT_TRUE(OsGetCursorInfo(h, &c.Info)) << number;
     c.Pixels.resize(size_t(c.Info.width) * size_t(c.Info.height));
-    if (c.Info.standardId == 0) {
-        EXPECT_TRUE(OsGetCursorPixels(h, c.Pixels.data(), uint32_t(c.Pixels.size())));
-    }
+    if (c.Info.standardId == 0) { EXPECT_TRUE(OsGetCursorPixels(h, c.Pixels.data(), uint32_t(c.Pixels.size()))); }
     return c;
 }
 
@@ -74,7 +72,7 @@ struct Cursors : TextUnit {
 };
 
 TEST_F(Cursors, EveryListedNumberGetsItsOwnCursorAndTheOtherStandardOnesStaySystemCursors) {
-    const std::vector<int32_t> listed = {-22, -21, -20, -18, -16, -15, -14, -13, -12, -10, -9, -8, -7, -6, -3,
+    const std::vector<int32_t> listed = {-22, -21, -20, -18, -16, -15, -14, -13, -12, -10, -9,  -8,  -7,  -6,  -3,
                                          -2,  0,   200, 201, 202, 203, 205, 206, 207, 208, 209, 210, 211, 212, 213};
     ASSERT_EQ(listed.size(), ToolkitCursors().size());
     EXPECT_EQ(int32_t(listed.size()), SetupCursors());
@@ -99,11 +97,10 @@ TEST_F(Cursors, CharactersFollowTheTable) {
     struct Case {
         int32_t number;
         char16_t ch;
-    } cases[] = {{-22, u'M'}, {-21, u'U'}, {-20, u'R'}, {-18, u'l'}, {-16, u's'}, {-15, u'J'}, {-14, u'I'},
-                 {-13, u'q'}, {-12, u'n'}, {-10, u'P'}, {-9, u'G'},  {-8, u'O'},  {-7, u'H'},  {-6, u'N'},
-                 {-3, u'A'},  {-2, u'Z'},  {200, u'C'}, {201, u'D'}, {202, u'E'}, {203, u'F'}, {205, u'V'},
-                 {206, u'm'}, {207, u'W'}, {208, u'Q'}, {209, u'R'}, {210, u'P'}, {211, u't'}, {212, u'u'},
-                 {213, u'v'}, {-4, 0},     {204, 0},    {-1, 0}};
+    } cases[] = {{-22, u'M'}, {-21, u'U'}, {-20, u'R'}, {-18, u'l'}, {-16, u's'}, {-15, u'J'}, {-14, u'I'}, {-13, u'q'},
+                 {-12, u'n'}, {-10, u'P'}, {-9, u'G'},  {-8, u'O'},  {-7, u'H'},  {-6, u'N'},  {-3, u'A'},  {-2, u'Z'},
+                 {200, u'C'}, {201, u'D'}, {202, u'E'}, {203, u'F'}, {205, u'V'}, {206, u'm'}, {207, u'W'}, {208, u'Q'},
+                 {209, u'R'}, {210, u'P'}, {211, u't'}, {212, u'u'}, {213, u'v'}, {-4, 0},     {204, 0},    {-1, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.ch, CursorCharacter(c.number, 0)) << c.number;
         EXPECT_EQ(c.ch, CursorCharacter(c.number, 2)) << c.number;
@@ -151,7 +148,8 @@ TEST_F(Cursors, SizeAndHotSpotFollowTheInkBoxWithAndWithoutShadow) {
                 int32_t l = INT_MAX, top = INT_MAX;
                 for (int y = 0; y < c.Info.height; ++y)
                     for (int x = 0; x < c.Info.width; ++x)
-                        if (c.Pixels[size_t(y) * c.Info.width + x] >> 24 > 0x80) l = std::min(l, x), top = std::min(top, y);
+                        if (c.Pixels[size_t(y) * c.Info.width + x] >> 24 > 0x80)
+                            l = std::min(l, x), top = std::min(top, y);
                 EXPECT_NEAR(ink.Left + x0, l, 2.0);
                 EXPECT_NEAR(ink.Top + y0, top, 2.0);
             }
@@ -192,9 +190,9 @@ TEST(CursorBox, CursorsPpiSettingOrTheSystemSizeAndFontHeightClamped) {
     struct Case {
         int32_t setting, width, height;
     } cases[] = {
-        {0, 48, 40},   {95, 48, 40},        {-500, 48, 40},  {INT32_MIN, 48, 40}, {96, 32, 32}, {120, 40, 40},
-        {144, 48, 48}, {192, 64, 64},       {300, 100, 100}, {768, 256, 256},     {769, 256, 256},
-        {1000000, 256, 256}, {INT32_MAX, 256, 256}, // 32 x value overflows 32 bits
+        {0, 48, 40},     {95, 48, 40},        {-500, 48, 40},        {INT32_MIN, 48, 40}, {96, 32, 32},
+        {120, 40, 40},   {144, 48, 48},       {192, 64, 64},         {300, 100, 100},     {768, 256, 256},
+        {769, 256, 256}, {1000000, 256, 256}, {INT32_MAX, 256, 256}, // 32 x value overflows 32 bits
     };
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
@@ -205,7 +203,7 @@ TEST(CursorBox, CursorsPpiSettingOrTheSystemSizeAndFontHeightClamped) {
     struct Height {
         int32_t w, h;
         float font;
-    } heights[] = {{32, 32, 16}, {20, 20, 16}, {48, 40, 20}, {40, 48, 20}, {41, 41, 20.5f},
+    } heights[] = {{32, 32, 16}, {20, 20, 16},   {48, 40, 20},   {40, 48, 20}, {41, 41, 20.5f},
                    {64, 64, 32}, {128, 128, 64}, {256, 256, 64}, {0, 0, 16}};
     for (const Height& c : heights) EXPECT_EQ(c.font, CursorFontHeight(c.w, c.h)) << c.w << " x " << c.h;
     OsResetScreenCursors();

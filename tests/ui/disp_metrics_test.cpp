@@ -108,12 +108,12 @@ TEST(DispMetricsSetPPI, QuantisesClampsAndDerivesLineWidths) {
 TEST(DispMetricsSetPPI, ScalePxRoundsDownExceptJustBelowAWholeNumber) {
     TDispMetrics m;
     m.SetPPI(120, 192);
-    EXPECT_EQ(m.ScalePx(10), 12);  // 12.5 rounds down
-    EXPECT_EQ(m.ScalePx(4), 5);    // exact
-    EXPECT_EQ(m.ScalePx(3), 3);    // 3.75
-    EXPECT_EQ(m.ScalePx(-2), -3);  // -2.5 toward minus infinity
+    EXPECT_EQ(m.ScalePx(10), 12); // 12.5 rounds down
+    EXPECT_EQ(m.ScalePx(4), 5);   // exact
+    EXPECT_EQ(m.ScalePx(3), 3);   // 3.75
+    EXPECT_EQ(m.ScalePx(-2), -3); // -2.5 toward minus infinity
     EXPECT_EQ(m.ScaleF(3), 3.75f);
-    EXPECT_EQ(m.TruePx(2), 4);     // true scale 2
+    EXPECT_EQ(m.TruePx(2), 4); // true scale 2
     EXPECT_EQ(m.TrueScale, 2.0f);
     TDispMetrics unit;
     EXPECT_EQ(unit.ScalePx(-1e-8f), 0);  // within 3e-8 below 0 counts as 0
@@ -134,7 +134,7 @@ TEST_F(DispMetrics, RegistrySettingsDriveEachObject) {
     EXPECT_EQ(RoundedMetrics->PPI, 192); // (192 + 48) div 96 x 96
     EXPECT_EQ(BaseMetrics->PPI, 96);
     EXPECT_EQ(MainMetrics->TruePPI, 240);
-    EXPECT_EQ(DragThreshold, 5); // TruePx(2) at 2.5
+    EXPECT_EQ(DragThreshold, 5);     // TruePx(2) at 2.5
     EXPECT_EQ(VectorTruePPI(), 240); // vector renderers see the main metrics' true resolution
 }
 
@@ -158,7 +158,7 @@ TEST_F(DispMetrics, DesktopHeightLimitsTheResolution) {
     SetRegInt(u"Popups PPI", 300);
     SetRegInt(u"Toolbars PPI", 150);
     InitDispMetrics();
-    EXPECT_EQ(MainMetrics->PPI, 192);    // 202 quantises to 192
+    EXPECT_EQ(MainMetrics->PPI, 192); // 202 quantises to 192
     EXPECT_EQ(PopupMetrics->PPI, 192);
     EXPECT_EQ(ToolbarMetrics->PPI, 144); // under the limit, 150 -> 144
 }

@@ -40,8 +40,7 @@ protected:
     }
     static void Drain() {
         OsMsg m;
-        while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {
-        }
+        while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {}
     }
 };
 
@@ -224,15 +223,14 @@ TEST_F(QuickTimers, DisplayFrameTimeFromCompositorDisplayModeOrFallback) {
         bool composition;
         int32_t n, want;
     } cases[] = {
-        {60, 1, true, 0, 16},       {144, 1, true, 0, 12},  {240, 1, true, 0, 8},
-        {60000, 1001, true, 0, 16}, {60, 1, true, 1, 33},   {30, 1, true, 0, -16}, // 33 > 20: display mode, < 50 Hz
-        {75, 1, false, 0, -13},     {144, 1, false, 0, -13}, // 144 halves to 72
-        {240, 1, false, 0, -16},    {60, 1, false, 2, -50}, {0, 1, true, 0, -16},   // unknown rate
+        {60, 1, true, 0, 16},       {144, 1, true, 0, 12},   {240, 1, true, 0, 8},
+        {60000, 1001, true, 0, 16}, {60, 1, true, 1, 33},    {30, 1, true, 0, -16}, // 33 > 20: display mode, < 50 Hz
+        {75, 1, false, 0, -13},     {144, 1, false, 0, -13},                        // 144 halves to 72
+        {240, 1, false, 0, -16},    {60, 1, false, 2, -50},  {0, 1, true, 0, -16},  // unknown rate
     };
     for (const Case& c : cases) {
         SetRefresh(c.num, c.den, c.composition);
-        EXPECT_EQ(DisplayFrameTime(c.n), c.want) << c.num << "/" << c.den << " comp " << c.composition << " n "
-                                                 << c.n;
+        EXPECT_EQ(DisplayFrameTime(c.n), c.want) << c.num << "/" << c.den << " comp " << c.composition << " n " << c.n;
     }
 }
 

@@ -34,9 +34,7 @@ std::vector<Call>& Calls() {
 // A windowless touch control that logs every CM_TOUCH with its group.
 class Pad : public TGraphicControl {
 public:
-    Pad(TComponent* Owner, std::string name) : TGraphicControl(Owner), who(std::move(name)) {
-        ControlStyle |= csTouch;
-    }
+    Pad(TComponent* Owner, std::string name) : TGraphicControl(Owner), who(std::move(name)) { ControlStyle |= csTouch; }
     void WndProc(TMessage& m) override {
         if (m.Msg != CM_TOUCH) return TGraphicControl::WndProc(m);
         auto* engine = reinterpret_cast<TTouchEngine*>(m.LParam);
@@ -69,7 +67,7 @@ public:
 
 // Screen points in pixels (fractions allowed); contact in pixels, 0: none.
 OsTouchPoint P(double x, double y, uint32_t id, uint32_t flags, double cx = 0, double cy = 0) {
-    return OsTouchPoint{int32_t(std::lround(x * 100)), int32_t(std::lround(y * 100)), id, flags,
+    return OsTouchPoint{int32_t(std::lround(x * 100)),  int32_t(std::lround(y * 100)), id, flags,
                         int32_t(std::lround(cx * 100)), int32_t(std::lround(cy * 100))};
 }
 

@@ -161,7 +161,8 @@ TEST(ThreadBank, RunsEveryIndexOnce) {
     TThreadBank* b = lib.bank();
     ASSERT_GE(b->Ops->ThreadCount(b), 1);
     std::vector<int> hits(37, 0);
-    b->Ops->Run(b, [](void* c, int32_t i) VELTO_CALL { ++(*static_cast<std::vector<int>*>(c))[size_t(i)]; }, &hits, 37);
+    b->Ops->Run(
+        b, [](void* c, int32_t i) VELTO_CALL { ++(*static_cast<std::vector<int>*>(c))[size_t(i)]; }, &hits, 37);
     EXPECT_EQ(std::vector<int>(37, 1), hits);
     b->Ops->Run(b, nullptr, &hits, 5); // no task: nothing
     b->Ops->Release(b);
@@ -186,7 +187,8 @@ void VELTO_CALL SpreadTask(void* c, int32_t i) {
         if (std::this_thread::get_id() != p->caller) p->other.store(true);
     }
     if (i == 0)
-        for (int spin = 0; spin < 10000 && !p->other.load(); ++spin) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int spin = 0; spin < 10000 && !p->other.load(); ++spin)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(ThreadBank, TasksRunOnWorkerThreadsNotOnlyInline) {
@@ -222,7 +224,8 @@ TEST(ThreadBank, RunFromInsideATaskCompletesInline) {
         [](void* c, int32_t i) VELTO_CALL {
             auto* p = static_cast<NestProbe*>(c);
             p->outer[size_t(i)].fetch_add(1);
-            p->bank->Ops->Run(p->bank, [](void* c2, int32_t) VELTO_CALL { static_cast<NestProbe*>(c2)->inner.fetch_add(1); }, c, 5);
+            p->bank->Ops->Run(
+                p->bank, [](void* c2, int32_t) VELTO_CALL { static_cast<NestProbe*>(c2)->inner.fetch_add(1); }, c, 5);
         },
         &probe, 16);
     for (auto& o : probe.outer) EXPECT_EQ(1, o.load());
@@ -241,8 +244,11 @@ TEST(ThreadBank, RunsFromSeveralThreadsAtOnceEachCoverEveryIndex) {
     for (int c = 0; c < kCallers; ++c)
         callers.emplace_back([&, c] {
             for (int round = 0; round < 20; ++round)
-                b->Ops->Run(b, [](void* h, int32_t i) VELTO_CALL { (*static_cast<std::vector<std::atomic<int>>*>(h))[size_t(i)].fetch_add(1); },
-                            &hits[size_t(c)], kCount);
+                b->Ops->Run(
+                    b,
+                    [](void* h, int32_t i)
+                        VELTO_CALL { (*static_cast<std::vector<std::atomic<int>>*>(h))[size_t(i)].fetch_add(1); },
+                    &hits[size_t(c)], kCount);
         });
     for (auto& t : callers) t.join();
     for (int c = 0; c < kCallers; ++c)

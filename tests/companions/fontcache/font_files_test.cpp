@@ -88,8 +88,8 @@ TEST_F(FontFiles, LoadsTtfTtcAndOtfContainers) {
     TFontCacheParams p = Params(20);
     Font reference(lib.acquire(kOpenSans, &p));
     double w = WidthOf(reference.f, u"Collection");
-    for (const auto& [name, bytes] : {std::pair{std::string("Copy.otf"), ttf},
-                                      std::pair{std::string("Pack.ttc"), MakeCollection(ttf)}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{std::string("Copy.otf"), ttf}, std::pair{std::string("Pack.ttc"), MakeCollection(ttf)}}) {
         Font f(lib.acquire(Put(name, bytes).c_str(), &p));
         ASSERT_TRUE(f.valid()) << name;
         EXPECT_NEAR(WidthOf(f.f, u"Collection"), w, 1e-9) << name;

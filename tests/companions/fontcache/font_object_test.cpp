@@ -10,12 +10,8 @@ namespace {
 
 struct FontObject : ::testing::Test {
     Companion lib;
-    Font Make(const TFontCacheParams& p, const char* file = kOpenSans) {
-        return Font(lib.acquire(file, &p));
-    }
-    void SetUp() override {
-        ASSERT_NE(nullptr, lib.acquire);
-    }
+    Font Make(const TFontCacheParams& p, const char* file = kOpenSans) { return Font(lib.acquire(file, &p)); }
+    void SetUp() override { ASSERT_NE(nullptr, lib.acquire); }
 };
 
 TEST_F(FontObject, DrawsOpaqueColourWithFullCoverageInsideGlyphsOnly) {
@@ -65,7 +61,7 @@ TEST_F(FontObject, OpacityScalesCoverageAndZeroDrawsNothing) {
 
 TEST_F(FontObject, BlendsOverExistingPixelsPremultiplied) {
     Font f = Make(Params(30));
-    Canvas c(50, 50, 0xFF0000FF); // opaque blue background
+    Canvas c(50, 50, 0xFF0000FF);                                          // opaque blue background
     TTextRecord r = DrawRecord(c, u"O", 2, 2, 50, 50, 0, 0x80800000, 256); // half-transparent red
     f.f->Ops->TextOp(f.f, &r);
     EXPECT_TRUE(c.premultiplied());

@@ -93,8 +93,8 @@ TEST(ImageAlphaCompC, EveryTypeIsWithinOneOfTheExactTableValue) {
                 Image a(41, 3, f.n), b(41, 3, f.n), d(41, 3, f.n);
                 a.fill(3), b.fill(4), d.fill(5);
                 Image before = d;
-                ASSERT_EQ(ippStsNoErr, f.call(a.data(), a.step, Ipp8u(al[0]), b.data(), b.step, Ipp8u(al[1]),
-                                              d.data(), d.step, a.size(), IppiAlphaType(type)));
+                ASSERT_EQ(ippStsNoErr, f.call(a.data(), a.step, Ipp8u(al[0]), b.data(), b.step, Ipp8u(al[1]), d.data(),
+                                              d.step, a.size(), IppiAlphaType(type)));
                 for (int y = 0; y < 3; ++y)
                     for (int x = 0; x < 41; ++x)
                         for (int c = 0; c < f.n; ++c) {
@@ -102,8 +102,8 @@ TEST(ImageAlphaCompC, EveryTypeIsWithinOneOfTheExactTableValue) {
                                 ASSERT_EQ(before.at(x, y, 3), d.at(x, y, 3));
                                 continue;
                             }
-                            double want = std::min(255.0, Exact(type, a.at(x, y, c), b.at(x, y, c), al[0] / 255.0,
-                                                                al[1] / 255.0));
+                            double want = std::min(
+                                255.0, Exact(type, a.at(x, y, c), b.at(x, y, c), al[0] / 255.0, al[1] / 255.0));
                             ASSERT_NEAR(want, d.at(x, y, c), Tolerance(type)) << x << "," << y << " ch " << c;
                         }
                 EXPECT_TRUE(d.guardsIntact());
@@ -115,21 +115,21 @@ TEST(ImageAlphaCompC, HandWorkedValues) {
     struct Case {
         int type, a1, a2, A, B, want;
     } cases[] = {
-        {ippAlphaOver, 128, 255, 200, 100, 150},       // (128*200 + 127*100) / 255 = 150.2
-        {ippAlphaOver, 255, 77, 9, 250, 9},            // opaque A hides B
-        {ippAlphaOver, 0, 255, 9, 250, 250},           // transparent A shows B
-        {ippAlphaIn, 255, 128, 200, 0, 100},           // 200 * 128 / 255 = 100.4
-        {ippAlphaOut, 255, 128, 200, 0, 100},          // 200 * 127 / 255 = 99.6
-        {ippAlphaPlus, 255, 255, 200, 100, 255},       // saturates
-        {ippAlphaOverPremul, 128, 0, 100, 200, 200},   // 100 + 127 * 200 / 255 = 199.6
-        {ippAlphaPlusPremul, 0, 0, 100, 100, 200},     // plain sum
-        {ippAlphaXorPremul, 255, 255, 100, 100, 0},    // both opaque: nothing left
+        {ippAlphaOver, 128, 255, 200, 100, 150},     // (128*200 + 127*100) / 255 = 150.2
+        {ippAlphaOver, 255, 77, 9, 250, 9},          // opaque A hides B
+        {ippAlphaOver, 0, 255, 9, 250, 250},         // transparent A shows B
+        {ippAlphaIn, 255, 128, 200, 0, 100},         // 200 * 128 / 255 = 100.4
+        {ippAlphaOut, 255, 128, 200, 0, 100},        // 200 * 127 / 255 = 99.6
+        {ippAlphaPlus, 255, 255, 200, 100, 255},     // saturates
+        {ippAlphaOverPremul, 128, 0, 100, 200, 200}, // 100 + 127 * 200 / 255 = 199.6
+        {ippAlphaPlusPremul, 0, 0, 100, 100, 200},   // plain sum
+        {ippAlphaXorPremul, 255, 255, 100, 100, 0},  // both opaque: nothing left
     };
     for (const Case& k : cases) {
         Ipp8u a[4] = {Ipp8u(k.A), Ipp8u(k.A), Ipp8u(k.A), Ipp8u(k.A)}, b[4], d[4] = {};
         for (Ipp8u& v : b) v = Ipp8u(k.B);
-        ASSERT_EQ(ippStsNoErr, ippiAlphaCompC_8u_C4R(a, 4, Ipp8u(k.a1), b, 4, Ipp8u(k.a2), d, 4, {1, 1},
-                                                     IppiAlphaType(k.type)));
+        ASSERT_EQ(ippStsNoErr,
+                  ippiAlphaCompC_8u_C4R(a, 4, Ipp8u(k.a1), b, 4, Ipp8u(k.a2), d, 4, {1, 1}, IppiAlphaType(k.type)));
         for (Ipp8u v : d) EXPECT_EQ(k.want, v) << "type " << k.type;
     }
 }
@@ -164,7 +164,8 @@ TEST(ImageAlphaComp, BadArgumentsAndUnknownType) {
                   f(a.data(), a.step, 1, b.data(), b.step, 2, d.data(), d.step, a.size(), IppiAlphaType(-1)));
         EXPECT_EQ(ippStsNullPtrErr,
                   f(nullptr, a.step, 1, b.data(), b.step, 2, d.data(), d.step, a.size(), ippAlphaOver));
-        EXPECT_EQ(ippStsNullPtrErr, f(a.data(), a.step, 1, b.data(), b.step, 2, nullptr, d.step, a.size(), ippAlphaOver));
+        EXPECT_EQ(ippStsNullPtrErr,
+                  f(a.data(), a.step, 1, b.data(), b.step, 2, nullptr, d.step, a.size(), ippAlphaOver));
         EXPECT_EQ(ippStsSizeErr, f(a.data(), a.step, 1, b.data(), b.step, 2, d.data(), d.step, {0, 2}, ippAlphaOver));
         EXPECT_EQ(ippStsStepErr, f(a.data(), 0, 1, b.data(), b.step, 2, d.data(), d.step, a.size(), ippAlphaOver));
     }
@@ -286,9 +287,7 @@ TEST(ImageArith, OddWidthsAndRowTailsMatchTheFormulaAndStayInside) {
                                     ASSERT_EQ(Scaled(exact, sf), out.at(x, y, c)) << x << "," << y << " ch " << c;
                                 }
                         ASSERT_TRUE(out.guardsIntact());
-                        if (!k.inPlace) {
-                            ASSERT_TRUE(src.mem == original.mem) << "source written";
-                        }
+                        if (!k.inPlace) { ASSERT_TRUE(src.mem == original.mem) << "source written"; }
                     }
 }
 

@@ -30,7 +30,9 @@ const CopyCase kCopies[] = {
     {"AC4C3R", 4, 3, ippiCopy_8u_AC4C3R, [](int c) { return c; }},
     // The destination pointer addresses channel 2 of the first pixel.
     {"C1C4R", 1, 4,
-     [](const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize r) { return ippiCopy_8u_C1C4R(s, ss, d ? d + 2 : d, ds, r); },
+     [](const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize r) {
+         return ippiCopy_8u_C1C4R(s, ss, d ? d + 2 : d, ds, r);
+     },
      [](int c) { return c == 2 ? 0 : -1; }},
 };
 
@@ -133,18 +135,18 @@ TEST(ImageSet, FillsEveryPixelWithTheValue) {
     for (int w : {2, 5, 8, 10, 11, 12, 21, 22, 24, 31, 32, 33, 43, 65}) sizes.push_back({w, 3});
     for (int n : {3, 4})
         for (int gap : {0, 5})
-        for (IppiSize roi : sizes) {
-            SCOPED_TRACE(std::to_string(n) + " channels, width " + std::to_string(roi.width) + " gap " +
-                         std::to_string(gap));
-            Image dst(roi.width, roi.height, n, gap);
-            const Ipp8u v[4] = {10, 200, 33, 77};
-            ASSERT_EQ(ippStsNoErr, n == 3 ? ippiSet_8u_C3R(v, dst.data(), dst.step, roi)
-                                          : ippiSet_8u_C4R(v, dst.data(), dst.step, roi));
-            for (int y = 0; y < roi.height; ++y)
-                for (int x = 0; x < roi.width; ++x)
-                    for (int c = 0; c < n; ++c) ASSERT_EQ(v[c], dst.at(x, y, c));
-            EXPECT_TRUE(dst.guardsIntact());
-        }
+            for (IppiSize roi : sizes) {
+                SCOPED_TRACE(std::to_string(n) + " channels, width " + std::to_string(roi.width) + " gap " +
+                             std::to_string(gap));
+                Image dst(roi.width, roi.height, n, gap);
+                const Ipp8u v[4] = {10, 200, 33, 77};
+                ASSERT_EQ(ippStsNoErr, n == 3 ? ippiSet_8u_C3R(v, dst.data(), dst.step, roi)
+                                              : ippiSet_8u_C4R(v, dst.data(), dst.step, roi));
+                for (int y = 0; y < roi.height; ++y)
+                    for (int x = 0; x < roi.width; ++x)
+                        for (int c = 0; c < n; ++c) ASSERT_EQ(v[c], dst.at(x, y, c));
+                EXPECT_TRUE(dst.guardsIntact());
+            }
     Image dst(2, 2, 3);
     const Ipp8u v[3] = {1, 2, 3};
     EXPECT_EQ(ippStsNullPtrErr, ippiSet_8u_C3R(nullptr, dst.data(), dst.step, dst.size()));
@@ -173,10 +175,10 @@ TEST(ImageBorder, ConstantAndReplicatedFramesMatchTheDrawing) {
             for (int x = 0; x < 5; ++x)
                 for (int c = 0; c < n; ++c) ASSERT_EQ(constant[y][x] + 10 * c, dst.at(x, y, c)) << x << "," << y;
         EXPECT_TRUE(dst.guardsIntact());
-        ASSERT_EQ(ippStsNoErr, n == 3 ? ippiCopyReplicateBorder_8u_C3R(src.data(), src.step, {2, 2}, dst.data(),
-                                                                       dst.step, {5, 4}, 1, 2)
-                                      : ippiCopyReplicateBorder_8u_C4R(src.data(), src.step, {2, 2}, dst.data(),
-                                                                       dst.step, {5, 4}, 1, 2));
+        ASSERT_EQ(
+            ippStsNoErr,
+            n == 3 ? ippiCopyReplicateBorder_8u_C3R(src.data(), src.step, {2, 2}, dst.data(), dst.step, {5, 4}, 1, 2)
+                   : ippiCopyReplicateBorder_8u_C4R(src.data(), src.step, {2, 2}, dst.data(), dst.step, {5, 4}, 1, 2));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x)
                 for (int c = 0; c < n; ++c) ASSERT_EQ(replicated[y][x] + 10 * c, dst.at(x, y, c)) << x << "," << y;
@@ -190,8 +192,8 @@ TEST(ImageBorder, SourceNotFittingTheDestinationIsASizeError) {
     struct Bad {
         IppiSize s, d;
         int top, left;
-    } cases[] = {{{2, 2}, {5, 4}, 3, 0}, {{2, 2}, {5, 4}, 0, 4}, {{2, 2}, {5, 4}, -1, 0},
-                 {{2, 2}, {5, 4}, 0, -1}, {{0, 2}, {5, 4}, 0, 0},  {{2, 2}, {5, 0}, 0, 0}};
+    } cases[] = {{{2, 2}, {5, 4}, 3, 0},  {{2, 2}, {5, 4}, 0, 4}, {{2, 2}, {5, 4}, -1, 0},
+                 {{2, 2}, {5, 4}, 0, -1}, {{0, 2}, {5, 4}, 0, 0}, {{2, 2}, {5, 0}, 0, 0}};
     for (const Bad& b : cases) {
         EXPECT_EQ(ippStsSizeErr,
                   ippiCopyConstBorder_8u_C4R(src.data(), src.step, b.s, dst.data(), dst.step, b.d, b.top, b.left, v));

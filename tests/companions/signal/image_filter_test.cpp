@@ -81,7 +81,8 @@ TEST(ImageFilterBox, BadMaskAnchorAndArguments) {
     EXPECT_EQ(ippStsSizeErr, f(src.roi(), src.img.step, {0, 4}, {3, 3}, {1, 1}));
     EXPECT_EQ(ippStsStepErr, f(src.roi(), 11, {4, 4}, {3, 3}, {1, 1}));
     Image dst(4, 4, 4);
-    EXPECT_EQ(ippStsNullPtrErr, ippiFilterBox_8u_C4R(src.roi(), src.img.step, nullptr, dst.step, {4, 4}, {3, 3}, {1, 1}));
+    EXPECT_EQ(ippStsNullPtrErr,
+              ippiFilterBox_8u_C4R(src.roi(), src.img.step, nullptr, dst.step, {4, 4}, {3, 3}, {1, 1}));
 }
 
 // Independent border rules, written from their definitions.
@@ -114,8 +115,8 @@ TEST(ImageFilterBoxBorder, EveryBorderKindAveragesTheRightPixels) {
                 const Ipp8u value[4] = {9, 99, 199, 250};
                 auto f = n == 1 ? ippiFilterBoxBorder_8u_C1R
                                 : (n == 3 ? ippiFilterBoxBorder_8u_C3R : ippiFilterBoxBorder_8u_C4R);
-                ASSERT_EQ(ippStsNoErr, f(src.data(), src.step, dst.data(), dst.step, {w, h}, mask, kind, value,
-                                         buffer.data()));
+                ASSERT_EQ(ippStsNoErr,
+                          f(src.data(), src.step, dst.data(), dst.step, {w, h}, mask, kind, value, buffer.data()));
                 const int ax = (mask.width - 1) / 2, ay = (mask.height - 1) / 2;
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
@@ -161,8 +162,8 @@ TEST(ImageFilterBoxBorder, InPlaceGivesTheSameResultAsOutOfPlace) {
         ASSERT_EQ(ippStsNoErr, ippiFilterBoxBorderGetBufferSize({9, 7}, {5, 3}, ipp8u, n, &size));
         std::vector<Ipp8u> buffer(static_cast<size_t>(size));
         auto f = n == 1 ? ippiFilterBoxBorder_8u_C1R : ippiFilterBoxBorder_8u_C4R;
-        ASSERT_EQ(ippStsNoErr, f(src.data(), src.step, dst.data(), dst.step, {9, 7}, {5, 3}, ippBorderRepl, nullptr,
-                                 buffer.data()));
+        ASSERT_EQ(ippStsNoErr,
+                  f(src.data(), src.step, dst.data(), dst.step, {9, 7}, {5, 3}, ippBorderRepl, nullptr, buffer.data()));
         ASSERT_EQ(ippStsNoErr, f(inPlace.data(), inPlace.step, inPlace.data(), inPlace.step, {9, 7}, {5, 3},
                                  ippBorderRepl, nullptr, buffer.data()));
         for (int y = 0; y < 7; ++y) EXPECT_EQ(0, memcmp(dst.row(y), inPlace.row(y), size_t(9 * n))) << "row " << y;
@@ -182,11 +183,12 @@ TEST(ImageFilterBoxBorder, QueriesAndBadArguments) {
     Image src(4, 4, 4), dst(4, 4, 4);
     const Ipp8u v[4] = {};
     auto f = ippiFilterBoxBorder_8u_C4R;
-    EXPECT_EQ(ippStsNullPtrErr, f(src.data(), src.step, dst.data(), dst.step, {4, 4}, {3, 3}, ippBorderRepl, v, nullptr));
+    EXPECT_EQ(ippStsNullPtrErr,
+              f(src.data(), src.step, dst.data(), dst.step, {4, 4}, {3, 3}, ippBorderRepl, v, nullptr));
     EXPECT_EQ(ippStsNullPtrErr,
               f(src.data(), src.step, dst.data(), dst.step, {4, 4}, {3, 3}, ippBorderConst, nullptr, buffer.data()));
-    EXPECT_EQ(ippStsBorderErr, f(src.data(), src.step, dst.data(), dst.step, {4, 4}, {3, 3}, IppiBorderType(9), v,
-                                 buffer.data()));
+    EXPECT_EQ(ippStsBorderErr,
+              f(src.data(), src.step, dst.data(), dst.step, {4, 4}, {3, 3}, IppiBorderType(9), v, buffer.data()));
     EXPECT_EQ(ippStsMaskSizeErr,
               f(src.data(), src.step, dst.data(), dst.step, {4, 4}, {0, 3}, ippBorderRepl, v, buffer.data()));
     EXPECT_EQ(ippStsSizeErr,
@@ -229,8 +231,8 @@ TEST(ImageFilterKernel, AsymmetricKernelsDivisorsAndSaturation) {
     for (const Case& k : cases) {
         Bordered s(8, 5, 4, 3, 77);
         Image d(8, 5, 4);
-        ASSERT_EQ(ippStsNoErr,
-                  ippiFilter_8u_C4R(s.roi(), s.img.step, d.data(), d.step, {8, 5}, k.k.data(), k.ks, k.anchor, k.divisor));
+        ASSERT_EQ(ippStsNoErr, ippiFilter_8u_C4R(s.roi(), s.img.step, d.data(), d.step, {8, 5}, k.k.data(), k.ks,
+                                                 k.anchor, k.divisor));
         std::vector<double> kd(k.k.begin(), k.k.end());
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 8; ++x)
@@ -275,7 +277,8 @@ TEST(ImageFilterKernel, DestinationOverTheSourceGivesTheSameResult) {
 
 TEST(ImageFilterGauss, PublishedMasksThreeAndFive) {
     const std::vector<double> g3 = {1, 2, 1, 2, 4, 2, 1, 2, 1};
-    const std::vector<double> g5 = {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12, 7, 31, 52, 31, 7, 2, 7, 12, 7, 2};
+    const std::vector<double> g5 = {2,  7,  12, 7,  2,  7,  31, 52, 31, 7,  12, 52, 127,
+                                    52, 12, 7,  31, 52, 31, 7,  2,  7,  12, 7,  2};
     for (IppiMaskSize m : {ippMskSize3x3, ippMskSize5x5}) {
         const bool five = m == ippMskSize5x5;
         Bordered s(10, 6, 4, 2, 5);

@@ -67,13 +67,12 @@ TEST(ImageResizeSqrPixel, SuperSamplingHalvesByAveragingBlocks) {
 }
 
 TEST(ImageResizeSqrPixel, IdentityKeepsPixelsForInterpolatingKernels) {
-    for (int kind : {int(IPPI_INTER_NN), int(IPPI_INTER_LINEAR), int(IPPI_INTER_CUBIC), int(IPPI_INTER_CUBIC2P_CATMULLROM),
-                     int(IPPI_INTER_LANCZOS), int(IPPI_INTER_SUPER)}) {
+    for (int kind : {int(IPPI_INTER_NN), int(IPPI_INTER_LINEAR), int(IPPI_INTER_CUBIC),
+                     int(IPPI_INTER_CUBIC2P_CATMULLROM), int(IPPI_INTER_LANCZOS), int(IPPI_INTER_SUPER)}) {
         Image src(7, 5, 4), dst(7, 5, 4);
         src.fill(8);
         ASSERT_EQ(ippStsNoErr, Sqr(src, dst, 1, 1, 0, 0, kind));
-        for (int y = 0; y < 5; ++y)
-            ASSERT_EQ(0, memcmp(src.row(y), dst.row(y), 28)) << "kind " << kind << " row " << y;
+        for (int y = 0; y < 5; ++y) ASSERT_EQ(0, memcmp(src.row(y), dst.row(y), 28)) << "kind " << kind << " row " << y;
     }
     // The B-spline smooths, but keeps a constant image constant.
     Image flat(6, 4, 3), out(9, 6, 3);
@@ -154,10 +153,10 @@ TEST(ImageResize, PointPixelDoublingOfSevenGivesThirteen) {
         for (int x = 0; x < 13; ++x)
             for (int c = 0; c < n; ++c) ASSERT_EQ(10 * x + c, dst.at(x, 0, c)) << x; // samples at x / 2
         for (int c = 0; c < n; ++c) EXPECT_EQ(kGuard, dst.at(13, 0, c));
-        EXPECT_EQ(ippStsResizeFactorErr, f(src.data(), {7, 1}, src.step, {0, 0, 7, 1}, dst.data(), dst.step, {14, 1},
-                                           0, 1, IPPI_INTER_LINEAR));
-        EXPECT_EQ(ippStsNullPtrErr, f(src.data(), {7, 1}, src.step, {0, 0, 7, 1}, nullptr, dst.step, {14, 1}, 2, 1,
-                                      IPPI_INTER_LINEAR));
+        EXPECT_EQ(ippStsResizeFactorErr, f(src.data(), {7, 1}, src.step, {0, 0, 7, 1}, dst.data(), dst.step, {14, 1}, 0,
+                                           1, IPPI_INTER_LINEAR));
+        EXPECT_EQ(ippStsNullPtrErr,
+                  f(src.data(), {7, 1}, src.step, {0, 0, 7, 1}, nullptr, dst.step, {14, 1}, 2, 1, IPPI_INTER_LINEAR));
     }
 }
 
@@ -175,8 +174,8 @@ TEST(ImageResizeCenter, TheCentreStaysInPlace) {
         for (int x = 0; x < 4; ++x)
             for (int c = 0; c < n; ++c) ASSERT_EQ(want[x] + c, dst.at(x, 0, c)) << x;
         for (int c = 0; c < n; ++c) EXPECT_EQ(kGuard, dst.at(4, 0, c));
-        EXPECT_EQ(ippStsInterpolationErr, f(src.data(), {3, 1}, src.step, {0, 0, 3, 1}, dst.data(), dst.step, {5, 1},
-                                            2, 1, 1, 0, 0));
+        EXPECT_EQ(ippStsInterpolationErr,
+                  f(src.data(), {3, 1}, src.step, {0, 0, 3, 1}, dst.data(), dst.step, {5, 1}, 2, 1, 1, 0, 0));
     }
 }
 

@@ -71,7 +71,8 @@ TEST(ImageWarpAffine, TranslationAndScaling) {
                                             {0, 0, 4, 3}, id, IPPI_INTER_SUPER));
         EXPECT_EQ(ippStsNullPtrErr,
                   f(src.data(), {4, 3}, src.step, {0, 0, 4, 3}, dst.data(), dst.step, {0, 0, 4, 3}, nullptr, 1));
-        EXPECT_EQ(ippStsNullPtrErr, f(nullptr, {4, 3}, src.step, {0, 0, 4, 3}, dst.data(), dst.step, {0, 0, 4, 3}, id, 1));
+        EXPECT_EQ(ippStsNullPtrErr,
+                  f(nullptr, {4, 3}, src.step, {0, 0, 4, 3}, dst.data(), dst.step, {0, 0, 4, 3}, id, 1));
         EXPECT_EQ(ippStsSizeErr,
                   f(src.data(), {4, 3}, src.step, {0, 0, 4, 3}, dst.data(), dst.step, {0, 0, 0, 3}, id, 1));
         EXPECT_EQ(ippStsWrongIntersectROI,
@@ -139,12 +140,12 @@ TEST(ImageWarpQuad, InconsistentFourthVertexAndBadQuads) {
     const double flat[4][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     for (const QuadForm& q : kQuads) {
         SCOPED_TRACE(q.name);
-        EXPECT_EQ(ippStsQuadErr, q.c4(src.data(), {5, 5}, src.step, {0, 0, 5, 5}, flat, dst.data(), dst.step,
-                                      {0, 0, 6, 6}, sq, 1));
-        EXPECT_EQ(ippStsNullPtrErr, q.c3(src.data(), {5, 5}, src.step, {0, 0, 5, 5}, nullptr, dst.data(), dst.step,
-                                         {0, 0, 6, 6}, sq, 1));
-        EXPECT_EQ(ippStsInterpolationErr, q.c4(src.data(), {5, 5}, src.step, {0, 0, 5, 5}, sq, dst.data(), dst.step,
-                                               {0, 0, 6, 6}, sq, 3));
+        EXPECT_EQ(ippStsQuadErr,
+                  q.c4(src.data(), {5, 5}, src.step, {0, 0, 5, 5}, flat, dst.data(), dst.step, {0, 0, 6, 6}, sq, 1));
+        EXPECT_EQ(ippStsNullPtrErr,
+                  q.c3(src.data(), {5, 5}, src.step, {0, 0, 5, 5}, nullptr, dst.data(), dst.step, {0, 0, 6, 6}, sq, 1));
+        EXPECT_EQ(ippStsInterpolationErr,
+                  q.c4(src.data(), {5, 5}, src.step, {0, 0, 5, 5}, sq, dst.data(), dst.step, {0, 0, 6, 6}, sq, 3));
     }
 }
 
@@ -170,8 +171,8 @@ TEST(ImageRemap, MapsChooseTheSourcePoints) {
                                       dst.data(), dst.step, {4, 4}, 1));
         EXPECT_EQ(ippStsStepErr, f(src.data(), {4, 4}, src.step, {0, 0, 4, 4}, xm.data(), 8, ym.data(), 16, dst.data(),
                                    dst.step, {4, 4}, 1));
-        EXPECT_EQ(ippStsSizeErr, f(src.data(), {4, 4}, src.step, {0, 0, 4, 4}, xm.data(), 16, ym.data(), 16,
-                                   dst.data(), dst.step, {0, 4}, 1));
+        EXPECT_EQ(ippStsSizeErr, f(src.data(), {4, 4}, src.step, {0, 0, 4, 4}, xm.data(), 16, ym.data(), 16, dst.data(),
+                                   dst.step, {0, 4}, 1));
     }
 }
 
@@ -181,17 +182,32 @@ TEST(ImageRotateCenter, QuarterAndHalfTurnsAboutTheMiddle) {
         double angle;
         std::function<std::pair<int, int>(int, int)> from;
     } turns[] = {
-        {0, [](int x, int y) { return std::pair{x, y}; }},
-        {90, [](int x, int y) { return std::pair{2 - y, x}; }}, // counter-clockwise on screen
-        {-90, [](int x, int y) { return std::pair{y, 2 - x}; }},
-        {180, [](int x, int y) { return std::pair{2 - x, 2 - y}; }},
-        {450, [](int x, int y) { return std::pair{2 - y, x}; }},
+        {0,
+         [](int x, int y) {
+             return std::pair{x, y};
+         }},
+        {90,
+         [](int x, int y) {
+             return std::pair{2 - y, x};
+         }}, // counter-clockwise on screen
+        {-90,
+         [](int x, int y) {
+             return std::pair{y, 2 - x};
+         }},
+        {180,
+         [](int x, int y) {
+             return std::pair{2 - x, 2 - y};
+         }},
+        {450,
+         [](int x, int y) {
+             return std::pair{2 - y, x};
+         }},
     };
     for (const Turn& t : turns) {
         SCOPED_TRACE(t.angle);
         Image dst = Blank(3, 3, 4);
-        ASSERT_EQ(ippStsNoErr, ippiRotateCenter_8u_C4R(src.data(), {3, 3}, src.step, {0, 0, 3, 3}, dst.data(),
-                                                       dst.step, {0, 0, 3, 3}, t.angle, 1, 1, IPPI_INTER_NN));
+        ASSERT_EQ(ippStsNoErr, ippiRotateCenter_8u_C4R(src.data(), {3, 3}, src.step, {0, 0, 3, 3}, dst.data(), dst.step,
+                                                       {0, 0, 3, 3}, t.angle, 1, 1, IPPI_INTER_NN));
         ExpectPixels(src, dst, t.from);
     }
     Image dst = Blank(3, 3, 4);

@@ -89,35 +89,53 @@ Binary32f InPlace2(std::function<IppStatus(const float*, float*, int)> f) {
 TEST(SignalArith, FloatUnaryEntriesMatchTheScalarOperationOnEveryTail) {
     const float v = 2.75f;
     const UnaryCase cases[] = {
-        {"AddC", [&](const float* s, float* d, int n) { return S.ippsAddC_32f(s, v, d, n); }, [&](float a) { return a + v; }},
+        {"AddC", [&](const float* s, float* d, int n) { return S.ippsAddC_32f(s, v, d, n); },
+         [&](float a) { return a + v; }},
         {"AddC_I", InPlace([&](float* d, int n) { return S.ippsAddC_32f_I(v, d, n); }), [&](float a) { return a + v; }},
-        {"MulC", [&](const float* s, float* d, int n) { return S.ippsMulC_32f(s, v, d, n); }, [&](float a) { return a * v; }},
+        {"MulC", [&](const float* s, float* d, int n) { return S.ippsMulC_32f(s, v, d, n); },
+         [&](float a) { return a * v; }},
         {"MulC_I", InPlace([&](float* d, int n) { return S.ippsMulC_32f_I(v, d, n); }), [&](float a) { return a * v; }},
-        {"SubCRev", [&](const float* s, float* d, int n) { return S.ippsSubCRev_32f(s, v, d, n); }, [&](float a) { return v - a; }},
-        {"SubCRev_I", InPlace([&](float* d, int n) { return S.ippsSubCRev_32f_I(v, d, n); }), [&](float a) { return v - a; }},
+        {"SubCRev", [&](const float* s, float* d, int n) { return S.ippsSubCRev_32f(s, v, d, n); },
+         [&](float a) { return v - a; }},
+        {"SubCRev_I", InPlace([&](float* d, int n) { return S.ippsSubCRev_32f_I(v, d, n); }),
+         [&](float a) { return v - a; }},
         {"Sqr", [&](const float* s, float* d, int n) { return S.ippsSqr_32f(s, d, n); }, [](float a) { return a * a; }},
         {"Sqr_I", InPlace([&](float* d, int n) { return S.ippsSqr_32f_I(d, n); }), [](float a) { return a * a; }},
-        {"Abs", [&](const float* s, float* d, int n) { return S.ippsAbs_32f(s, d, n); }, [](float a) { return std::fabs(a); }},
-        {"Abs_I", InPlace([&](float* d, int n) { return S.ippsAbs_32f_I(d, n); }), [](float a) { return std::fabs(a); }},
-        {"Threshold_LT", [&](const float* s, float* d, int n) { return S.ippsThreshold_LT_32f(s, d, n, 1.5f); }, [](float a) { return a < 1.5f ? 1.5f : a; }},
-        {"Threshold_LT_I", InPlace([&](float* d, int n) { return S.ippsThreshold_LT_32f_I(d, n, 1.5f); }), [](float a) { return a < 1.5f ? 1.5f : a; }},
-        {"Threshold_GT", [&](const float* s, float* d, int n) { return S.ippsThreshold_GT_32f(s, d, n, -0.5f); }, [](float a) { return a > -0.5f ? -0.5f : a; }},
-        {"Threshold_GT_I", InPlace([&](float* d, int n) { return S.ippsThreshold_GT_32f_I(d, n, -0.5f); }), [](float a) { return a > -0.5f ? -0.5f : a; }},
-        {"Trunc", [&](const float* s, float* d, int n) { return S.ippsTrunc_32f(s, d, n); }, [](float a) { return std::trunc(a); }},
-        {"Round", [&](const float* s, float* d, int n) { return S.ippsRound_32f(s, d, n); }, [](float a) { return std::round(a); }},
+        {"Abs", [&](const float* s, float* d, int n) { return S.ippsAbs_32f(s, d, n); },
+         [](float a) { return std::fabs(a); }},
+        {"Abs_I", InPlace([&](float* d, int n) { return S.ippsAbs_32f_I(d, n); }),
+         [](float a) { return std::fabs(a); }},
+        {"Threshold_LT", [&](const float* s, float* d, int n) { return S.ippsThreshold_LT_32f(s, d, n, 1.5f); },
+         [](float a) { return a < 1.5f ? 1.5f : a; }},
+        {"Threshold_LT_I", InPlace([&](float* d, int n) { return S.ippsThreshold_LT_32f_I(d, n, 1.5f); }),
+         [](float a) { return a < 1.5f ? 1.5f : a; }},
+        {"Threshold_GT", [&](const float* s, float* d, int n) { return S.ippsThreshold_GT_32f(s, d, n, -0.5f); },
+         [](float a) { return a > -0.5f ? -0.5f : a; }},
+        {"Threshold_GT_I", InPlace([&](float* d, int n) { return S.ippsThreshold_GT_32f_I(d, n, -0.5f); }),
+         [](float a) { return a > -0.5f ? -0.5f : a; }},
+        {"Trunc", [&](const float* s, float* d, int n) { return S.ippsTrunc_32f(s, d, n); },
+         [](float a) { return std::trunc(a); }},
+        {"Round", [&](const float* s, float* d, int n) { return S.ippsRound_32f(s, d, n); },
+         [](float a) { return std::round(a); }},
     };
     for (const auto& c : cases) RunUnary(c);
 }
 
 TEST(SignalArith, FloatBinaryEntriesMatchTheScalarOperationOnEveryTail) {
     const BinaryCase cases[] = {
-        {"Add", [&](const float* a, const float* b, float* d, int n) { return S.ippsAdd_32f(a, b, d, n); }, [](float a, float b) { return a + b; }},
+        {"Add", [&](const float* a, const float* b, float* d, int n) { return S.ippsAdd_32f(a, b, d, n); },
+         [](float a, float b) { return a + b; }},
         // Sub subtracts the first operand from the second.
-        {"Sub", [&](const float* a, const float* b, float* d, int n) { return S.ippsSub_32f(a, b, d, n); }, [](float a, float b) { return b - a; }},
-        {"Mul", [&](const float* a, const float* b, float* d, int n) { return S.ippsMul_32f(a, b, d, n); }, [](float a, float b) { return a * b; }},
-        {"Add_I", InPlace2([&](const float* a, float* d, int n) { return S.ippsAdd_32f_I(a, d, n); }), [](float a, float b) { return b + a; }},
-        {"Sub_I", InPlace2([&](const float* a, float* d, int n) { return S.ippsSub_32f_I(a, d, n); }), [](float a, float b) { return b - a; }},
-        {"Mul_I", InPlace2([&](const float* a, float* d, int n) { return S.ippsMul_32f_I(a, d, n); }), [](float a, float b) { return b * a; }},
+        {"Sub", [&](const float* a, const float* b, float* d, int n) { return S.ippsSub_32f(a, b, d, n); },
+         [](float a, float b) { return b - a; }},
+        {"Mul", [&](const float* a, const float* b, float* d, int n) { return S.ippsMul_32f(a, b, d, n); },
+         [](float a, float b) { return a * b; }},
+        {"Add_I", InPlace2([&](const float* a, float* d, int n) { return S.ippsAdd_32f_I(a, d, n); }),
+         [](float a, float b) { return b + a; }},
+        {"Sub_I", InPlace2([&](const float* a, float* d, int n) { return S.ippsSub_32f_I(a, d, n); }),
+         [](float a, float b) { return b - a; }},
+        {"Mul_I", InPlace2([&](const float* a, float* d, int n) { return S.ippsMul_32f_I(a, d, n); }),
+         [](float a, float b) { return b * a; }},
     };
     for (const auto& c : cases) RunBinary(c);
 }
@@ -148,40 +166,51 @@ namespace {
 template <class T> struct Complex {
     static T Make(double re, double im) { return T{decltype(T::re)(re), decltype(T::im)(im)}; }
 };
-}
+} // namespace
 
 TEST(SignalArith, DoubleAndComplexEntriesFollowTheirFormulas) {
     // a = (1, 2), b = (3, -1): a + b = (4, 1), b - a = (2, -3), a * b = (5, 5).
     Ipp64fc a{1, 2}, b{3, -1}, d{};
     ASSERT_EQ(ippStsNoErr, S.ippsAdd_64fc(&a, &b, &d, 1));
-    EXPECT_EQ(4, d.re); EXPECT_EQ(1, d.im);
+    EXPECT_EQ(4, d.re);
+    EXPECT_EQ(1, d.im);
     ASSERT_EQ(ippStsNoErr, S.ippsMul_64fc(&a, &b, &d, 1));
-    EXPECT_EQ(5, d.re); EXPECT_EQ(5, d.im);
+    EXPECT_EQ(5, d.re);
+    EXPECT_EQ(5, d.im);
     d = b;
     ASSERT_EQ(ippStsNoErr, S.ippsMul_64fc_I(&a, &d, 1));
-    EXPECT_EQ(5, d.re); EXPECT_EQ(5, d.im);
+    EXPECT_EQ(5, d.re);
+    EXPECT_EQ(5, d.im);
     d = b;
     ASSERT_EQ(ippStsNoErr, S.ippsAdd_64fc_I(&a, &d, 1));
-    EXPECT_EQ(4, d.re); EXPECT_EQ(1, d.im);
+    EXPECT_EQ(4, d.re);
+    EXPECT_EQ(1, d.im);
     ASSERT_EQ(ippStsNoErr, S.ippsMulC_64fc(&a, b, &d, 1));
-    EXPECT_EQ(5, d.re); EXPECT_EQ(5, d.im);
+    EXPECT_EQ(5, d.re);
+    EXPECT_EQ(5, d.im);
     d = a;
     ASSERT_EQ(ippStsNoErr, S.ippsMulC_64fc_I(b, &d, 1));
-    EXPECT_EQ(5, d.re); EXPECT_EQ(5, d.im);
+    EXPECT_EQ(5, d.re);
+    EXPECT_EQ(5, d.im);
 
     Ipp32fc fa{1, 2}, fb{3, -1}, fd{};
     ASSERT_EQ(ippStsNoErr, S.ippsMul_32fc(&fa, &fb, &fd, 1));
-    EXPECT_EQ(5, fd.re); EXPECT_EQ(5, fd.im);
+    EXPECT_EQ(5, fd.re);
+    EXPECT_EQ(5, fd.im);
     fd = fb;
     ASSERT_EQ(ippStsNoErr, S.ippsMul_32fc_I(&fa, &fd, 1));
-    EXPECT_EQ(5, fd.re); EXPECT_EQ(5, fd.im);
+    EXPECT_EQ(5, fd.re);
+    EXPECT_EQ(5, fd.im);
     ASSERT_EQ(ippStsNoErr, S.ippsAddC_32fc(&fa, fb, &fd, 1));
-    EXPECT_EQ(4, fd.re); EXPECT_EQ(1, fd.im);
+    EXPECT_EQ(4, fd.re);
+    EXPECT_EQ(1, fd.im);
     Ipp32f r = 2;
     ASSERT_EQ(ippStsNoErr, S.ippsMul_32f32fc(&r, &fa, &fd, 1));
-    EXPECT_EQ(2, fd.re); EXPECT_EQ(4, fd.im);
+    EXPECT_EQ(2, fd.re);
+    EXPECT_EQ(4, fd.im);
     ASSERT_EQ(ippStsNoErr, S.ippsMul_32f32fc_I(&r, &fd, 1));
-    EXPECT_EQ(4, fd.re); EXPECT_EQ(8, fd.im);
+    EXPECT_EQ(4, fd.re);
+    EXPECT_EQ(8, fd.im);
 
     std::vector<double> x = {1, -2, 3.5}, y = {0.5, 4, -1}, z(3);
     ASSERT_EQ(ippStsNoErr, S.ippsAdd_64f(x.data(), y.data(), z.data(), 3));
@@ -391,7 +420,7 @@ TEST(SignalArith, ComplexAddProductAndDoubleRoundingEntries) {
     EXPECT_EQ(15, acc.re);
     EXPECT_EQ(25, acc.im);
     Ipp64fc c{0, 1}, d{0, 1}, acc2{1, 1};
-    ASSERT_EQ(ippStsNoErr, S.ippsAddProduct_64fc(&c, &d, &acc2, 1));  // i * i = -1
+    ASSERT_EQ(ippStsNoErr, S.ippsAddProduct_64fc(&c, &d, &acc2, 1)); // i * i = -1
     EXPECT_EQ(0, acc2.re);
     EXPECT_EQ(1, acc2.im);
     const std::vector<double> s = {2.5, -2.5, 1.49, -0.7};

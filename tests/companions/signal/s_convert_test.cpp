@@ -7,7 +7,7 @@ using namespace velto::test;
 namespace {
 const TSignalTable& S = Sig();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-}
+} // namespace
 
 TEST(SignalConvert, FloatToIntRoundsByModeScalesAndSaturates) {
     struct Case {
@@ -17,11 +17,14 @@ TEST(SignalConvert, FloatToIntRoundsByModeScalesAndSaturates) {
         Ipp32s expect;
     };
     const Case cases[] = {
-        {2.5f, ippRndNear, 0, 2},        {3.5f, ippRndNear, 0, 4},        {-2.5f, ippRndNear, 0, -2},
-        {2.5f, ippRndFinancial, 0, 3},   {-2.5f, ippRndFinancial, 0, -3}, {2.4f, ippRndFinancial, 0, 2},
-        {2.7f, ippRndZero, 0, 2},        {-2.7f, ippRndZero, 0, -2},      {10.f, ippRndNear, 2, 2},
-        {14.f, ippRndNear, 2, 4},        {1.f, ippRndNear, -3, 8},        {3e9f, ippRndNear, 0, INT32_MAX},
-        {-3e9f, ippRndNear, 0, INT32_MIN}, {kNaN, ippRndNear, 0, 0},      {1.f, ippRndNear, -31, INT32_MAX}, {0.75f, ippRndNear, -31, 1610612736},
+        {2.5f, ippRndNear, 0, 2},          {3.5f, ippRndNear, 0, 4},
+        {-2.5f, ippRndNear, 0, -2},        {2.5f, ippRndFinancial, 0, 3},
+        {-2.5f, ippRndFinancial, 0, -3},   {2.4f, ippRndFinancial, 0, 2},
+        {2.7f, ippRndZero, 0, 2},          {-2.7f, ippRndZero, 0, -2},
+        {10.f, ippRndNear, 2, 2},          {14.f, ippRndNear, 2, 4},
+        {1.f, ippRndNear, -3, 8},          {3e9f, ippRndNear, 0, INT32_MAX},
+        {-3e9f, ippRndNear, 0, INT32_MIN}, {kNaN, ippRndNear, 0, 0},
+        {1.f, ippRndNear, -31, INT32_MAX}, {0.75f, ippRndNear, -31, 1610612736},
     };
     for (const auto& c : cases) {
         Ipp32s d = 12345;
@@ -113,12 +116,14 @@ TEST(SignalConvert, TwentyFourBitSamplesAreSignedLittleEndianTriples) {
     // Saturation and a scale factor: 2^24 -> max, 6 >> 2 = 1.5 -> 2.
     const std::vector<Ipp32s> big = {1 << 24, -(1 << 25), 6};
     ASSERT_EQ(ippStsNoErr, S.ippsConvert_32s24s_Sfs(big.data(), out.data(), 2, 0));
-    EXPECT_EQ((std::vector<Ipp8u>{0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80}), std::vector<Ipp8u>(out.begin(), out.begin() + 6));
+    EXPECT_EQ((std::vector<Ipp8u>{0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80}),
+              std::vector<Ipp8u>(out.begin(), out.begin() + 6));
     ASSERT_EQ(ippStsNoErr, S.ippsConvert_32s24s_Sfs(big.data() + 2, out.data(), 1, 2));
     EXPECT_EQ(2, out[0]);
     const std::vector<float> fl = {2.5f, -1e9f, 3.5f};
     ASSERT_EQ(ippStsNoErr, S.ippsConvert_32f24s_Sfs(fl.data(), out.data(), 3, 0));
-    EXPECT_EQ((std::vector<Ipp8u>{2, 0, 0, 0x00, 0x00, 0x80, 4, 0, 0}), std::vector<Ipp8u>(out.begin(), out.begin() + 9));
+    EXPECT_EQ((std::vector<Ipp8u>{2, 0, 0, 0x00, 0x00, 0x80, 4, 0, 0}),
+              std::vector<Ipp8u>(out.begin(), out.begin() + 9));
     EXPECT_EQ(ippStsNullPtrErr, S.ippsConvert_24s32s(nullptr, i.data(), 1));
     EXPECT_EQ(ippStsSizeErr, S.ippsConvert_32f24s_Sfs(fl.data(), out.data(), 0, 0));
     EXPECT_EQ(ippStsNullPtrErr, S.ippsConvert_32s24s_Sfs(i.data(), nullptr, 1, 0));

@@ -31,8 +31,10 @@ template <class T> void CheckCopy(CopyFn<T> f, const char* name) {
         std::vector<T> src(static_cast<size_t>(len)), dst(size_t(len + kGuard), Value<T>(-1));
         for (int i = 0; i < len; ++i) src[size_t(i)] = Value<T>(i);
         ASSERT_EQ(ippStsNoErr, f(src.data(), dst.data(), len));
-        for (int i = 0; i < len; ++i) ASSERT_TRUE(Equal(src[size_t(i)], dst[size_t(i)])) << "len " << len << " at " << i;
-        for (int i = len; i < len + kGuard; ++i) ASSERT_TRUE(Equal(Value<T>(-1), dst[size_t(i)])) << "wrote past the end";
+        for (int i = 0; i < len; ++i)
+            ASSERT_TRUE(Equal(src[size_t(i)], dst[size_t(i)])) << "len " << len << " at " << i;
+        for (int i = len; i < len + kGuard; ++i)
+            ASSERT_TRUE(Equal(Value<T>(-1), dst[size_t(i)])) << "wrote past the end";
     }
     T one = Value<T>(0);
     EXPECT_EQ(ippStsNullPtrErr, f(nullptr, &one, 1));
@@ -55,7 +57,8 @@ template <class T> void CheckMoveOverlap(CopyFn<T> f, const char* name) {
             const T* es = dir > 0 ? expect.data() : expect.data() + shift;
             std::vector<T> moved(es, es + len);
             ASSERT_EQ(ippStsNoErr, f(s, d, len));
-            for (int i = 0; i < len; ++i) ASSERT_TRUE(Equal(moved[size_t(i)], d[i])) << "shift " << shift << " dir " << dir;
+            for (int i = 0; i < len; ++i)
+                ASSERT_TRUE(Equal(moved[size_t(i)], d[i])) << "shift " << shift << " dir " << dir;
         }
     }
 }
@@ -84,7 +87,8 @@ template <class T> void CheckSet(SetFn<T> f, const char* name) {
             std::vector<T> dst(size_t(len + kGuard + offset), Value<T>(-2));
             ASSERT_EQ(ippStsNoErr, f(v, dst.data() + offset, len));
             for (int i = 0; i < offset; ++i) ASSERT_TRUE(Equal(Value<T>(-2), dst[size_t(i)]));
-            for (int i = 0; i < len; ++i) ASSERT_TRUE(Equal(v, dst[size_t(i + offset)])) << "len " << len << " at " << i;
+            for (int i = 0; i < len; ++i)
+                ASSERT_TRUE(Equal(v, dst[size_t(i + offset)])) << "len " << len << " at " << i;
             for (int i = len; i < len + kGuard; ++i) ASSERT_TRUE(Equal(Value<T>(-2), dst[size_t(i + offset)]));
         }
     }
@@ -95,20 +99,14 @@ template <class T> void CheckSet(SetFn<T> f, const char* name) {
 
 } // namespace
 
-#define COPY_ALL(S)                                      \
-    CheckCopy(Sig().ippsCopy_##S, "ippsCopy_" #S);       \
-    CheckCopy(Sig().ippsMove_##S, "ippsMove_" #S);       \
-    CheckMoveOverlap(Sig().ippsMove_##S, "ippsMove_" #S); \
+#define COPY_ALL(S)                                                                                                    \
+    CheckCopy(Sig().ippsCopy_##S, "ippsCopy_" #S);                                                                     \
+    CheckCopy(Sig().ippsMove_##S, "ippsMove_" #S);                                                                     \
+    CheckMoveOverlap(Sig().ippsMove_##S, "ippsMove_" #S);                                                              \
     CheckZero(Sig().ippsZero_##S, "ippsZero_" #S);
 
-TEST(SignalCopy, CopyMoveZeroWriteExactlyLenElementsOfEveryType) {
-    COPY_ALL(8u)
-    COPY_ALL(16s)
-    COPY_ALL(32f)
-    COPY_ALL(64f)
-    COPY_ALL(32s)
-    COPY_ALL(64s)
-}
+TEST(SignalCopy, CopyMoveZeroWriteExactlyLenElementsOfEveryType){COPY_ALL(8u) COPY_ALL(16s) COPY_ALL(32f) COPY_ALL(64f)
+                                                                     COPY_ALL(32s) COPY_ALL(64s)}
 
 TEST(SignalCopy, SetFillsEveryTailAndOffsetOfEveryType) {
     CheckSet(Sig().ippsSet_8u, "8u");

@@ -49,20 +49,52 @@ template <> struct Api<Ipp32f> {
     using Plan = IppsFFTSpec_R_32f;
     static auto GetSize() { return S.ippsFFTGetSize_R_32f; }
     static auto Init() { return S.ippsFFTInit_R_32f; }
-    static auto Fwd(Layout f) { return f == Layout::Ccs ? S.ippsFFTFwd_RToCCS_32f : f == Layout::Pack ? S.ippsFFTFwd_RToPack_32f : S.ippsFFTFwd_RToPerm_32f; }
-    static auto FwdI(Layout f) { return f == Layout::Ccs ? S.ippsFFTFwd_RToCCS_32f_I : f == Layout::Pack ? S.ippsFFTFwd_RToPack_32f_I : S.ippsFFTFwd_RToPerm_32f_I; }
-    static auto Inv(Layout f) { return f == Layout::Ccs ? S.ippsFFTInv_CCSToR_32f : f == Layout::Pack ? S.ippsFFTInv_PackToR_32f : S.ippsFFTInv_PermToR_32f; }
-    static auto InvI(Layout f) { return f == Layout::Ccs ? S.ippsFFTInv_CCSToR_32f_I : f == Layout::Pack ? S.ippsFFTInv_PackToR_32f_I : S.ippsFFTInv_PermToR_32f_I; }
+    static auto Fwd(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTFwd_RToCCS_32f
+               : f == Layout::Pack ? S.ippsFFTFwd_RToPack_32f
+                                   : S.ippsFFTFwd_RToPerm_32f;
+    }
+    static auto FwdI(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTFwd_RToCCS_32f_I
+               : f == Layout::Pack ? S.ippsFFTFwd_RToPack_32f_I
+                                   : S.ippsFFTFwd_RToPerm_32f_I;
+    }
+    static auto Inv(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTInv_CCSToR_32f
+               : f == Layout::Pack ? S.ippsFFTInv_PackToR_32f
+                                   : S.ippsFFTInv_PermToR_32f;
+    }
+    static auto InvI(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTInv_CCSToR_32f_I
+               : f == Layout::Pack ? S.ippsFFTInv_PackToR_32f_I
+                                   : S.ippsFFTInv_PermToR_32f_I;
+    }
     static constexpr double kTol = 2e-6;
 };
 template <> struct Api<Ipp64f> {
     using Plan = IppsFFTSpec_R_64f;
     static auto GetSize() { return S.ippsFFTGetSize_R_64f; }
     static auto Init() { return S.ippsFFTInit_R_64f; }
-    static auto Fwd(Layout f) { return f == Layout::Ccs ? S.ippsFFTFwd_RToCCS_64f : f == Layout::Pack ? S.ippsFFTFwd_RToPack_64f : S.ippsFFTFwd_RToPerm_64f; }
-    static auto FwdI(Layout f) { return f == Layout::Ccs ? S.ippsFFTFwd_RToCCS_64f_I : f == Layout::Pack ? S.ippsFFTFwd_RToPack_64f_I : S.ippsFFTFwd_RToPerm_64f_I; }
-    static auto Inv(Layout f) { return f == Layout::Ccs ? S.ippsFFTInv_CCSToR_64f : f == Layout::Pack ? S.ippsFFTInv_PackToR_64f : S.ippsFFTInv_PermToR_64f; }
-    static auto InvI(Layout f) { return f == Layout::Ccs ? S.ippsFFTInv_CCSToR_64f_I : f == Layout::Pack ? S.ippsFFTInv_PackToR_64f_I : S.ippsFFTInv_PermToR_64f_I; }
+    static auto Fwd(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTFwd_RToCCS_64f
+               : f == Layout::Pack ? S.ippsFFTFwd_RToPack_64f
+                                   : S.ippsFFTFwd_RToPerm_64f;
+    }
+    static auto FwdI(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTFwd_RToCCS_64f_I
+               : f == Layout::Pack ? S.ippsFFTFwd_RToPack_64f_I
+                                   : S.ippsFFTFwd_RToPerm_64f_I;
+    }
+    static auto Inv(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTInv_CCSToR_64f
+               : f == Layout::Pack ? S.ippsFFTInv_PackToR_64f
+                                   : S.ippsFFTInv_PermToR_64f;
+    }
+    static auto InvI(Layout f) {
+        return f == Layout::Ccs    ? S.ippsFFTInv_CCSToR_64f_I
+               : f == Layout::Pack ? S.ippsFFTInv_PackToR_64f_I
+                                   : S.ippsFFTInv_PermToR_64f_I;
+    }
     static constexpr double kTol = 1e-12;
 };
 
@@ -114,10 +146,12 @@ template <class T> void CheckAgainstDft() {
                 std::vector<T> back(size_t(n) + 1, T(55));
                 ASSERT_EQ(ippStsNoErr, Api<T>::Inv(f)(out.data(), back.data(), plan.p, plan.work.data()));
                 const double rs = n * fs * is;
-                for (int i = 0; i < n; ++i) ASSERT_NEAR(exact[size_t(i)] * rs, double(back[size_t(i)]), tol * 4 * rs / fs + 1e-30);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_NEAR(exact[size_t(i)] * rs, double(back[size_t(i)]), tol * 4 * rs / fs + 1e-30);
                 EXPECT_EQ(T(55), back[size_t(n)]);
                 ASSERT_EQ(ippStsNoErr, Api<T>::InvI(f)(inplace.data(), plan.p, plan.work.data()));
-                for (int i = 0; i < n; ++i) ASSERT_NEAR(double(back[size_t(i)]), double(inplace[size_t(i)]), tol * 4 * rs / fs + 1e-30);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_NEAR(double(back[size_t(i)]), double(inplace[size_t(i)]), tol * 4 * rs / fs + 1e-30);
             }
         }
     }
@@ -158,9 +192,12 @@ TEST(SignalFft, BadOrdersFlagsPointersAndSpecsAreRejected) {
     std::vector<Ipp8u> mem(4096);
     IppsFFTSpec_R_32f* plan = nullptr;
     EXPECT_EQ(ippStsNullPtrErr, S.ippsFFTInit_R_32f(&plan, 3, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, nullptr, nullptr));
-    EXPECT_EQ(ippStsNullPtrErr, S.ippsFFTInit_R_32f(nullptr, 3, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, mem.data(), nullptr));
-    EXPECT_EQ(ippStsFftOrderErr, S.ippsFFTInit_R_32f(&plan, 28, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, mem.data(), nullptr));
-    EXPECT_EQ(ippStsFftFlagErr, S.ippsFFTInit_R_64f(reinterpret_cast<IppsFFTSpec_R_64f**>(&plan), 3, 0, ippAlgHintNone, mem.data(), nullptr));
+    EXPECT_EQ(ippStsNullPtrErr,
+              S.ippsFFTInit_R_32f(nullptr, 3, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, mem.data(), nullptr));
+    EXPECT_EQ(ippStsFftOrderErr,
+              S.ippsFFTInit_R_32f(&plan, 28, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, mem.data(), nullptr));
+    EXPECT_EQ(ippStsFftFlagErr, S.ippsFFTInit_R_64f(reinterpret_cast<IppsFFTSpec_R_64f**>(&plan), 3, 0, ippAlgHintNone,
+                                                    mem.data(), nullptr));
     std::vector<float> x(8), y(10);
     EXPECT_EQ(ippStsNullPtrErr, S.ippsFFTFwd_RToCCS_32f(x.data(), y.data(), nullptr, nullptr));
     EXPECT_EQ(ippStsNullPtrErr, S.ippsFFTInv_PackToR_32f_I(nullptr, plan, nullptr));

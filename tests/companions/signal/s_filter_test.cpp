@@ -15,7 +15,8 @@ const TSignalTable& S = Sig();
 constexpr double kPi = 3.14159265358979323846;
 
 // y[n] = sum_k h[k] x[n - k], with x[-1 - i] = history[i].
-std::vector<double> DirectFir(const std::vector<double>& h, const std::vector<double>& x, const std::vector<double>& history) {
+std::vector<double> DirectFir(const std::vector<double>& h, const std::vector<double>& x,
+                              const std::vector<double>& history) {
     std::vector<double> y(x.size());
     for (size_t n = 0; n < x.size(); ++n) {
         double acc = 0;
@@ -103,12 +104,15 @@ TEST(SignalFir, MultiRateUpsamplesFiltersAndDownsamplesWithPhases) {
                     for (int j = 0; j < iters * down; ++j) u[size_t(j * up + upPhase)] = xf[size_t(j)];
                     auto v = DirectFir(h, u, {});
                     IppsFIRState_32f* st = nullptr;
-                    ASSERT_EQ(ippStsNoErr, S.ippsFIRMRInitAlloc_32f(&st, taps.data(), 7, up, upPhase, down, downPhase, nullptr));
+                    ASSERT_EQ(ippStsNoErr,
+                              S.ippsFIRMRInitAlloc_32f(&st, taps.data(), 7, up, upPhase, down, downPhase, nullptr));
                     std::vector<float> y(size_t(iters * up));
                     const int first = iters / 2;
                     ASSERT_EQ(ippStsNoErr, S.ippsFIR_32f(xf.data(), y.data(), first, st));
-                    ASSERT_EQ(ippStsNoErr, S.ippsFIR_32f(xf.data() + first * down, y.data() + first * up, iters - first, st));
-                    for (int i = 0; i < iters * up; ++i) ASSERT_NEAR(v[size_t(i * down + downPhase)], y[size_t(i)], 1e-6) << i;
+                    ASSERT_EQ(ippStsNoErr,
+                              S.ippsFIR_32f(xf.data() + first * down, y.data() + first * up, iters - first, st));
+                    for (int i = 0; i < iters * up; ++i)
+                        ASSERT_NEAR(v[size_t(i * down + downPhase)], y[size_t(i)], 1e-6) << i;
                     ASSERT_EQ(ippStsNoErr, S.ippsFIRFree_32f(st));
                 }
             }
@@ -199,7 +203,7 @@ TEST(SignalFir, GeneratedTapsPassAndStopTheirBands) {
 
 TEST(SignalIir, BiquadCascadeMatchesTheDifferenceEquationAndKeepsState) {
     // Two sections: a lowpass-ish and a resonator, a0 not one.
-    const std::vector<double> taps = {0.2, 0.4, 0.2, 1.0, -0.5, 0.25,  //
+    const std::vector<double> taps = {0.2, 0.4, 0.2,  1.0, -0.5, 0.25, //
                                       2.0, 0.0, -2.0, 2.0, -1.2, 0.72};
     int size = 0;
     ASSERT_EQ(ippStsNoErr, S.ippsIIRGetStateSize64f_BiQuad_32f(2, &size));
@@ -244,7 +248,8 @@ TEST(SignalIir, BiquadCascadeMatchesTheDifferenceEquationAndKeepsState) {
     EXPECT_EQ(ippStsNullPtrErr, S.ippsIIR64f_32f_I(nullptr, 1, st));
     EXPECT_EQ(ippStsSizeErr, S.ippsIIR64f_32f_I(y.data(), 0, st));
     std::vector<Ipp8u> zeros(256, 0);
-    EXPECT_EQ(ippStsContextMatchErr, S.ippsIIR64f_32f_I(y.data(), 1, reinterpret_cast<IppsIIRState64f_32f*>(zeros.data())));
+    EXPECT_EQ(ippStsContextMatchErr,
+              S.ippsIIR64f_32f_I(y.data(), 1, reinterpret_cast<IppsIIRState64f_32f*>(zeros.data())));
 }
 
 TEST(SignalCorrelation, ConvolutionAndCorrelationsFollowTheirSums) {

@@ -30,14 +30,16 @@ template <class T> void Check1(Vm1<T> f, const char* name, double lo, double hi,
     std::vector<T> src(d.begin(), d.end()), dst(src.size());
     ASSERT_EQ(ippStsNoErr, f(src.data(), dst.data(), Ipp32s(src.size())));
     for (size_t i = 0; i < src.size(); ++i)
-        ASSERT_TRUE(Close(ref(double(src[i])), dst[i])) << src[i] << " -> " << dst[i] << " want " << ref(double(src[i]));
+        ASSERT_TRUE(Close(ref(double(src[i])), dst[i]))
+            << src[i] << " -> " << dst[i] << " want " << ref(double(src[i]));
     T x = 1;
     EXPECT_EQ(ippStsNullPtrErr, f(nullptr, &x, 1));
     EXPECT_EQ(ippStsNullPtrErr, f(&x, nullptr, 1));
     EXPECT_EQ(ippStsSizeErr, f(&x, &x, 0));
 }
 
-template <class T> void Check2(Vm2<T> f, const char* name, double lo, double hi, std::function<double(double, double)> ref) {
+template <class T>
+void Check2(Vm2<T> f, const char* name, double lo, double hi, std::function<double(double, double)> ref) {
     SCOPED_TRACE(name);
     ASSERT_NE(nullptr, f);
     auto a = RandomDoubles(131, lo, hi, 8), b = RandomDoubles(131, lo, hi, 9);
@@ -69,13 +71,13 @@ double Atan2(double a, double b) { return std::atan2(a, b); }
 
 } // namespace
 
-#define F32(F, lo, hi)                                                  \
-    Check1<Ipp32f>(S.ipps##F##_32f_A11, #F "_32f_A11", lo, hi, F);      \
-    Check1<Ipp32f>(S.ipps##F##_32f_A21, #F "_32f_A21", lo, hi, F);      \
+#define F32(F, lo, hi)                                                                                                 \
+    Check1<Ipp32f>(S.ipps##F##_32f_A11, #F "_32f_A11", lo, hi, F);                                                     \
+    Check1<Ipp32f>(S.ipps##F##_32f_A21, #F "_32f_A21", lo, hi, F);                                                     \
     Check1<Ipp32f>(S.ipps##F##_32f_A24, #F "_32f_A24", lo, hi, F);
-#define F32_2(F, lo, hi)                                                \
-    Check2<Ipp32f>(S.ipps##F##_32f_A11, #F "_32f_A11", lo, hi, F);      \
-    Check2<Ipp32f>(S.ipps##F##_32f_A21, #F "_32f_A21", lo, hi, F);      \
+#define F32_2(F, lo, hi)                                                                                               \
+    Check2<Ipp32f>(S.ipps##F##_32f_A11, #F "_32f_A11", lo, hi, F);                                                     \
+    Check2<Ipp32f>(S.ipps##F##_32f_A21, #F "_32f_A21", lo, hi, F);                                                     \
     Check2<Ipp32f>(S.ipps##F##_32f_A24, #F "_32f_A24", lo, hi, F);
 
 TEST(SignalMath, SinglePrecisionFunctionsMeetTheStrictestAccuracyInEveryClass) {

@@ -11,39 +11,67 @@ const TSignalTable& S = Sig();
 TEST(SignalStats, ExtremesOfEveryTypeFindTheFirstAndLastPositions) {
     const std::vector<float> f = {3, -7.5f, 9, 0};
     float a, b;
-    ASSERT_EQ(ippStsNoErr, S.ippsMax_32f(f.data(), 4, &a)); EXPECT_EQ(9, a);
-    ASSERT_EQ(ippStsNoErr, S.ippsMin_32f(f.data(), 4, &a)); EXPECT_EQ(-7.5f, a);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_32f(f.data(), 4, &a, &b)); EXPECT_EQ(-7.5f, a); EXPECT_EQ(9, b);
+    ASSERT_EQ(ippStsNoErr, S.ippsMax_32f(f.data(), 4, &a));
+    EXPECT_EQ(9, a);
+    ASSERT_EQ(ippStsNoErr, S.ippsMin_32f(f.data(), 4, &a));
+    EXPECT_EQ(-7.5f, a);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_32f(f.data(), 4, &a, &b));
+    EXPECT_EQ(-7.5f, a);
+    EXPECT_EQ(9, b);
     const std::vector<double> d = {-1e300, 2, 1e300};
     double c, e;
-    ASSERT_EQ(ippStsNoErr, S.ippsMax_64f(d.data(), 3, &c)); EXPECT_EQ(1e300, c);
-    ASSERT_EQ(ippStsNoErr, S.ippsMin_64f(d.data(), 3, &c)); EXPECT_EQ(-1e300, c);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_64f(d.data(), 3, &c, &e)); EXPECT_EQ(-1e300, c); EXPECT_EQ(1e300, e);
+    ASSERT_EQ(ippStsNoErr, S.ippsMax_64f(d.data(), 3, &c));
+    EXPECT_EQ(1e300, c);
+    ASSERT_EQ(ippStsNoErr, S.ippsMin_64f(d.data(), 3, &c));
+    EXPECT_EQ(-1e300, c);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_64f(d.data(), 3, &c, &e));
+    EXPECT_EQ(-1e300, c);
+    EXPECT_EQ(1e300, e);
     const std::vector<Ipp16s> s = {5, -32768, 32767, 0};
     Ipp16s g, h;
-    ASSERT_EQ(ippStsNoErr, S.ippsMax_16s(s.data(), 4, &g)); EXPECT_EQ(32767, g);
-    ASSERT_EQ(ippStsNoErr, S.ippsMin_16s(s.data(), 4, &g)); EXPECT_EQ(-32768, g);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_16s(s.data(), 4, &g, &h)); EXPECT_EQ(-32768, g); EXPECT_EQ(32767, h);
+    ASSERT_EQ(ippStsNoErr, S.ippsMax_16s(s.data(), 4, &g));
+    EXPECT_EQ(32767, g);
+    ASSERT_EQ(ippStsNoErr, S.ippsMin_16s(s.data(), 4, &g));
+    EXPECT_EQ(-32768, g);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_16s(s.data(), 4, &g, &h));
+    EXPECT_EQ(-32768, g);
+    EXPECT_EQ(32767, h);
     // |-32768| saturates to 32767.
-    ASSERT_EQ(ippStsNoErr, S.ippsMaxAbs_16s(s.data(), 4, &g)); EXPECT_EQ(32767, g);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinAbs_16s(s.data(), 4, &g)); EXPECT_EQ(0, g);
+    ASSERT_EQ(ippStsNoErr, S.ippsMaxAbs_16s(s.data(), 4, &g));
+    EXPECT_EQ(32767, g);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinAbs_16s(s.data(), 4, &g));
+    EXPECT_EQ(0, g);
     const std::vector<Ipp32s> i = {INT32_MIN, -4, 7};
     Ipp32s j, k;
-    ASSERT_EQ(ippStsNoErr, S.ippsMax_32s(i.data(), 3, &j)); EXPECT_EQ(7, j);
-    ASSERT_EQ(ippStsNoErr, S.ippsMin_32s(i.data(), 3, &j)); EXPECT_EQ(INT32_MIN, j);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_32s(i.data(), 3, &j, &k)); EXPECT_EQ(INT32_MIN, j); EXPECT_EQ(7, k);
-    ASSERT_EQ(ippStsNoErr, S.ippsMaxAbs_32s(i.data(), 3, &j)); EXPECT_EQ(INT32_MAX, j);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinAbs_32s(i.data(), 3, &j)); EXPECT_EQ(4, j);
+    ASSERT_EQ(ippStsNoErr, S.ippsMax_32s(i.data(), 3, &j));
+    EXPECT_EQ(7, j);
+    ASSERT_EQ(ippStsNoErr, S.ippsMin_32s(i.data(), 3, &j));
+    EXPECT_EQ(INT32_MIN, j);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_32s(i.data(), 3, &j, &k));
+    EXPECT_EQ(INT32_MIN, j);
+    EXPECT_EQ(7, k);
+    ASSERT_EQ(ippStsNoErr, S.ippsMaxAbs_32s(i.data(), 3, &j));
+    EXPECT_EQ(INT32_MAX, j);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinAbs_32s(i.data(), 3, &j));
+    EXPECT_EQ(4, j);
     const std::vector<Ipp32u> u = {7, 0xFFFFFFFFu, 3};
     Ipp32u l, m;
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_32u(u.data(), 3, &l, &m)); EXPECT_EQ(3u, l); EXPECT_EQ(0xFFFFFFFFu, m);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_32u(u.data(), 3, &l, &m));
+    EXPECT_EQ(3u, l);
+    EXPECT_EQ(0xFFFFFFFFu, m);
     const std::vector<Ipp16u> w = {700, 65535, 1};
     Ipp16u n, o;
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_16u(w.data(), 3, &n, &o)); EXPECT_EQ(1, n); EXPECT_EQ(65535, o);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_16u(w.data(), 3, &n, &o));
+    EXPECT_EQ(1, n);
+    EXPECT_EQ(65535, o);
     const std::vector<Ipp8u> by = {9, 200, 4};
     Ipp8u p, q;
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_8u(by.data(), 3, &p, &q)); EXPECT_EQ(4, p); EXPECT_EQ(200, q);
-    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_8u(by.data(), 1, &p, &q)); EXPECT_EQ(9, p); EXPECT_EQ(9, q);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_8u(by.data(), 3, &p, &q));
+    EXPECT_EQ(4, p);
+    EXPECT_EQ(200, q);
+    ASSERT_EQ(ippStsNoErr, S.ippsMinMax_8u(by.data(), 1, &p, &q));
+    EXPECT_EQ(9, p);
+    EXPECT_EQ(9, q);
 
     EXPECT_EQ(ippStsNullPtrErr, S.ippsMax_32f(nullptr, 1, &a));
     EXPECT_EQ(ippStsNullPtrErr, S.ippsMin_64f(d.data(), 1, nullptr));
@@ -89,7 +117,8 @@ TEST(SignalComplex, PartsMagnitudePhaseAndPowerFollowTheirFormulas) {
     EXPECT_EQ((std::vector<float>{4, 0, -2}), i);
     std::vector<Ipp32fc> back(3);
     ASSERT_EQ(ippStsNoErr, S.ippsRealToCplx_32f(r.data(), i.data(), back.data(), 3));
-    for (int k = 0; k < 3; ++k) EXPECT_TRUE(back[size_t(k)].re == c[size_t(k)].re && back[size_t(k)].im == c[size_t(k)].im);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(back[size_t(k)].re == c[size_t(k)].re && back[size_t(k)].im == c[size_t(k)].im);
     // A missing part reads as zero.
     ASSERT_EQ(ippStsNoErr, S.ippsRealToCplx_32f(nullptr, i.data(), back.data(), 3));
     EXPECT_EQ(0, back[0].re);
@@ -138,18 +167,27 @@ TEST(SignalComplex, PartsMagnitudePhaseAndPowerFollowTheirFormulas) {
 TEST(SignalComplex, ConjugatesAndConjFlip) {
     std::vector<Ipp32fc> c = {{1, 2}, {3, -4}, {5, 6}}, d(3);
     ASSERT_EQ(ippStsNoErr, S.ippsConj_32fc(c.data(), d.data(), 3));
-    EXPECT_EQ(-2, d[0].im); EXPECT_EQ(4, d[1].im); EXPECT_EQ(5, d[2].re);
+    EXPECT_EQ(-2, d[0].im);
+    EXPECT_EQ(4, d[1].im);
+    EXPECT_EQ(5, d[2].re);
     ASSERT_EQ(ippStsNoErr, S.ippsConj_32fc_I(d.data(), 3));
     EXPECT_EQ(2, d[0].im);
     ASSERT_EQ(ippStsNoErr, S.ippsConjFlip_32fc(c.data(), d.data(), 3));
-    EXPECT_EQ(5, d[0].re); EXPECT_EQ(-6, d[0].im); EXPECT_EQ(4, d[1].im); EXPECT_EQ(1, d[2].re); EXPECT_EQ(-2, d[2].im);
+    EXPECT_EQ(5, d[0].re);
+    EXPECT_EQ(-6, d[0].im);
+    EXPECT_EQ(4, d[1].im);
+    EXPECT_EQ(1, d[2].re);
+    EXPECT_EQ(-2, d[2].im);
     std::vector<Ipp64fc> z = {{1, 2}, {3, -4}}, y(2);
     ASSERT_EQ(ippStsNoErr, S.ippsConj_64fc(z.data(), y.data(), 2));
     EXPECT_EQ(-2, y[0].im);
     ASSERT_EQ(ippStsNoErr, S.ippsConj_64fc_I(y.data(), 2));
     EXPECT_EQ(2, y[0].im);
     ASSERT_EQ(ippStsNoErr, S.ippsConjFlip_64fc(z.data(), y.data(), 2));
-    EXPECT_EQ(3, y[0].re); EXPECT_EQ(4, y[0].im); EXPECT_EQ(1, y[1].re); EXPECT_EQ(-2, y[1].im);
+    EXPECT_EQ(3, y[0].re);
+    EXPECT_EQ(4, y[0].im);
+    EXPECT_EQ(1, y[1].re);
+    EXPECT_EQ(-2, y[1].im);
     EXPECT_EQ(ippStsNullPtrErr, S.ippsConj_32fc(nullptr, d.data(), 1));
     EXPECT_EQ(ippStsSizeErr, S.ippsConj_64fc_I(y.data(), 0));
     EXPECT_EQ(ippStsNullPtrErr, S.ippsConjFlip_32fc(c.data(), nullptr, 1));
@@ -161,12 +199,14 @@ namespace {
 std::vector<std::pair<double, double>> Full(const std::vector<std::pair<double, double>>& h, int n) {
     std::vector<std::pair<double, double>> f(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
-        if (k <= n / 2) f[size_t(k)] = h[size_t(k)];
-        else f[size_t(k)] = {h[size_t(n - k)].first, -h[size_t(n - k)].second};
+        if (k <= n / 2)
+            f[size_t(k)] = h[size_t(k)];
+        else
+            f[size_t(k)] = {h[size_t(n - k)].first, -h[size_t(n - k)].second};
     }
     return f;
 }
-}
+} // namespace
 
 TEST(SignalComplex, PackedSpectraExpandToTheFullConjugateSymmetricOneInAndOutOfPlace) {
     for (int n : {1, 2, 5, 6, 8}) {
@@ -179,13 +219,18 @@ TEST(SignalComplex, PackedSpectraExpandToTheFullConjugateSymmetricOneInAndOutOfP
         auto want = Full(h, n);
         // The three layouts written from their definitions.
         std::vector<double> ccs, pack, perm;
-        for (auto& v : h) { ccs.push_back(v.first); ccs.push_back(v.second); }
+        for (auto& v : h) {
+            ccs.push_back(v.first);
+            ccs.push_back(v.second);
+        }
         pack.push_back(h[0].first);
         perm.push_back(h[0].first);
         if (n % 2 == 0 && n > 1) perm.push_back(h[size_t(n / 2)].first);
         for (int k = 1; k < (n + 1) / 2; ++k) {
-            pack.push_back(h[size_t(k)].first); pack.push_back(h[size_t(k)].second);
-            perm.push_back(h[size_t(k)].first); perm.push_back(h[size_t(k)].second);
+            pack.push_back(h[size_t(k)].first);
+            pack.push_back(h[size_t(k)].second);
+            perm.push_back(h[size_t(k)].first);
+            perm.push_back(h[size_t(k)].second);
         }
         if (n % 2 == 0 && n > 1) pack.push_back(h[size_t(n / 2)].first);
 
@@ -193,7 +238,14 @@ TEST(SignalComplex, PackedSpectraExpandToTheFullConjugateSymmetricOneInAndOutOfP
         using F64I = IppStatus(VELTO_CALL*)(Ipp64fc*, int);
         using F32 = IppStatus(VELTO_CALL*)(const Ipp32f*, Ipp32fc*, int);
         using F32I = IppStatus(VELTO_CALL*)(Ipp32fc*, int);
-        struct Case { const char* name; const std::vector<double>* packed; F64 f64; F64I f64i; F32 f32; F32I f32i; };
+        struct Case {
+            const char* name;
+            const std::vector<double>* packed;
+            F64 f64;
+            F64I f64i;
+            F32 f32;
+            F32I f32i;
+        };
         const Case cases[] = {
             {"Ccs", &ccs, S.ippsConjCcs_64fc, S.ippsConjCcs_64fc_I, S.ippsConjCcs_32fc, S.ippsConjCcs_32fc_I},
             {"Pack", &pack, S.ippsConjPack_64fc, S.ippsConjPack_64fc_I, S.ippsConjPack_32fc, S.ippsConjPack_32fc_I},

@@ -46,8 +46,12 @@ template <class T> std::vector<T> RandomReals(int n, T lo, T hi, unsigned seed) 
     for (auto& x : v) x = d(g);
     return v;
 }
-inline std::vector<float> RandomFloats(int n, float lo, float hi, unsigned seed) { return RandomReals(n, lo, hi, seed); }
-inline std::vector<double> RandomDoubles(int n, double lo, double hi, unsigned seed) { return RandomReals(n, lo, hi, seed); }
+inline std::vector<float> RandomFloats(int n, float lo, float hi, unsigned seed) {
+    return RandomReals(n, lo, hi, seed);
+}
+inline std::vector<double> RandomDoubles(int n, double lo, double hi, unsigned seed) {
+    return RandomReals(n, lo, hi, seed);
+}
 
 // Bitwise equality, so NaN compares equal to the same NaN and -0 to -0 only.
 inline bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

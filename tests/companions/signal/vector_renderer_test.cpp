@@ -8,8 +8,8 @@
 
 #include "gfx/vector_slots.h"
 #include "platform/library.h"
-#include "support/vector_paths.h"
 #include "support/built_companion.h"
+#include "support/vector_paths.h"
 
 namespace vs = vector_slots;
 
@@ -28,8 +28,7 @@ struct Canvas {
     bool outsideUntouched() {
         for (int y = -Pad; y < H + Pad; ++y)
             for (int x = -Pad; x < W + Pad; ++x)
-                if ((x < 0 || y < 0 || x >= W || y >= H) &&
-                    memory[(y + Pad) * (W + 2 * Pad) + x + Pad] != 0xDEADBEEF)
+                if ((x < 0 || y < 0 || x >= W || y >= H) && memory[(y + Pad) * (W + 2 * Pad) + x + Pad] != 0xDEADBEEF)
                     return false;
         return true;
     }
@@ -204,9 +203,9 @@ TEST_F(VectorRenderer, RadialGradientIsCentred) {
     vs::Get<vs::Radial>(r, VS_RadialGradient)(r, 20, 15, 10, 0, VG_Radial, 0, VG_Pad);
     Rect(0, 0, 40, 30);
     vs::Get<vs::Draw>(r, VS_Draw)(r, VD_Fill);
-    EXPECT_GT(canvas.at(20, 15) >> 24, 230u); // pixel centre 0.5 px from the centre
+    EXPECT_GT(canvas.at(20, 15) >> 24, 230u);                                   // pixel centre 0.5 px from the centre
     EXPECT_NEAR(int(canvas.at(15, 15) >> 24), int(canvas.at(24, 15) >> 24), 1); // both 4.5 px away
-    EXPECT_EQ(0u, canvas.at(0, 0) >> 24); // beyond the radius: the last entry
+    EXPECT_EQ(0u, canvas.at(0, 0) >> 24);                                       // beyond the radius: the last entry
 }
 
 // Gradient origins and lengths far beyond any surface overflowed AGG's

@@ -9,7 +9,7 @@
 #endif
 
 // Never called, only bound: no parameter list, plain calling convention.
-#define FAKE_EXPORT(name) \
+#define FAKE_EXPORT(name)                                                                                              \
     FAKE_API int name() { return 0; }
 #include FAKE_NAMES
 
@@ -30,6 +30,4 @@ FAKE_API IppStatus VELTO_CALL ippSetDenormAreZeros(int value) {
 
 // Read by the tests: how often each environment call came, with the
 // published arguments (a wrong argument counts 100).
-FAKE_API int FakeEnvironmentCalls() {
-    return g_flushToZero * 1000 + g_denormals;
-}
+FAKE_API int FakeEnvironmentCalls() { return g_flushToZero * 1000 + g_denormals; }

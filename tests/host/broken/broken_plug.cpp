@@ -85,8 +85,10 @@ int32_t VELTO_CALL AccessParam(TVeltoPlugObject* o, int32_t index, int32_t value
     Plug* p = Of(o);
     if (index != 0) return value;
     if (flags & PF_FROM_FULL_RANGE) value = int32_t(std::nearbyint(double(value) / 65536.0));
-    if (flags & PF_SET) p->value.store(value);
-    else if (flags & PF_GET) value = p->value.load();
+    if (flags & PF_SET)
+        p->value.store(value);
+    else if (flags & PF_GET)
+        value = p->value.load();
     if (flags & PF_HINT) Hint(p, p->value.load() ? "On" : "Off");
     return value;
 }
@@ -122,16 +124,24 @@ void VELTO_CALL ProcessBlock(TVeltoPlugObject* o, const float* in, float* out, i
 
 int32_t VELTO_CALL Unused(TVeltoPlugObject*) { return 0; }
 
-const TVeltoPlugTable kTable = {Discard,      HandleMessage, Pulse,
-                                TransferState, NameOf,        ReceiveEvent,
-                                AccessParam,  ProcessBlock,
-                                {Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused},
-                                nullptr,      nullptr,       nullptr};
+const TVeltoPlugTable kTable = {
+    Discard,
+    HandleMessage,
+    Pulse,
+    TransferState,
+    NameOf,
+    ReceiveEvent,
+    AccessParam,
+    ProcessBlock,
+    {Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused, Unused},
+    nullptr,
+    nullptr,
+    nullptr};
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* host,
-                                                                                                 VpWord tag) {
+                                                                                                  VpWord tag) {
     if (!host || !host->Table || !host->Table->Request) return nullptr;
     auto* p = new Plug();
     std::memset(&p->object, 0, sizeof p->object);

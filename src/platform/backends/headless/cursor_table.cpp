@@ -65,8 +65,10 @@ OS_EXTERN_C bool OsSetScreenCursor(int32_t number, OsHCURSOR cursor) {
     auto it = t.installed.find(number);
     OsHCURSOR old = it == t.installed.end() ? nullptr : it->second;
     if (old == cursor) return true;
-    if (cursor) t.installed[number] = cursor;
-    else if (it != t.installed.end()) t.installed.erase(it);
+    if (cursor)
+        t.installed[number] = cursor;
+    else if (it != t.installed.end())
+        t.installed.erase(it);
     if (old && !HeldElsewhere(t, number, old)) {
         if (OsGetCursor() == old) OsSetCursor(cursor ? cursor : SystemCursor(number));
         OsDestroyCursor(old); // standard cursors refuse, as they should

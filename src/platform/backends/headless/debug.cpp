@@ -39,8 +39,7 @@ OS_EXTERN_C OsTextHook OsSetDebugOutputHook(OsTextHook hook, void* context, void
     return previous;
 }
 
-OS_EXTERN_C int32_t OsMessageBox(void* window, const char16_t* text, const char16_t* caption,
-                                 uint32_t flags) {
+OS_EXTERN_C int32_t OsMessageBox(void* window, const char16_t* text, const char16_t* caption, uint32_t flags) {
     const char16_t* t = text ? text : u"";
     const char16_t* c = caption ? caption : u"Error";
     OsMessageBoxHook hook;
@@ -59,8 +58,7 @@ OS_EXTERN_C int32_t OsMessageBox(void* window, const char16_t* text, const char1
     return OS_IDOK;
 }
 
-OS_EXTERN_C OsMessageBoxHook OsSetMessageBoxHook(OsMessageBoxHook hook, void* context,
-                                                 void** previousContext) {
+OS_EXTERN_C OsMessageBoxHook OsSetMessageBoxHook(OsMessageBoxHook hook, void* context, void** previousContext) {
     std::lock_guard lock(g_lock);
     OsMessageBoxHook previous = g_boxHook;
     if (previousContext) *previousContext = g_boxContext;

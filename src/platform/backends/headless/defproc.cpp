@@ -60,7 +60,8 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
         if (c.x >= 0 && c.y >= 0 && c.x < cr.right && c.y < cr.bottom) return OS_HTCLIENT;
         if (p.x < wr.left || p.y < wr.top || p.x >= wr.right || p.y >= wr.bottom) return OS_HTNOWHERE;
         uint32_t style = uint32_t(OsGetWindowLongPtr(window, OS_GWL_STYLE));
-        if ((style & OS_WS_CAPTION) == OS_WS_CAPTION && c.y < 0 && p.y >= wr.top + FrameOf(style).left) return OS_HTCAPTION;
+        if ((style & OS_WS_CAPTION) == OS_WS_CAPTION && c.y < 0 && p.y >= wr.top + FrameOf(style).left)
+            return OS_HTCAPTION;
         return OS_HTBORDER;
     }
     case OS_WM_NCPAINT: {
@@ -71,7 +72,8 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
         OsClientToScreen(window, &c);
         OsRect client{c.x - wr.left, c.y - wr.top, c.x - wr.left + cr.right, c.y - wr.top + cr.bottom};
         OsRect whole{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-        if (client.left == 0 && client.top == 0 && client.right == whole.right && client.bottom == whole.bottom) return 0;
+        if (client.left == 0 && client.top == 0 && client.right == whole.right && client.bottom == whole.bottom)
+            return 0;
         OsHRGN frame = OsCreateRectRgnIndirect(&whole);
         OsHRGN inner = OsCreateRectRgnIndirect(&client);
         OsCombineRgn(frame, frame, inner, OS_RGN_DIFF);
@@ -149,7 +151,8 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
             OsRect cr;
             OsGetClientRect(window, &cr);
             uint32_t kind = OsIsIconic(window) ? 1 : OsIsZoomed(window) ? 2 : 0;
-            OsSendMessage(window, OS_WM_SIZE, kind, OsLPARAM(uint32_t(uint16_t(cr.right)) | (uint32_t(uint16_t(cr.bottom)) << 16)));
+            OsSendMessage(window, OS_WM_SIZE, kind,
+                          OsLPARAM(uint32_t(uint16_t(cr.right)) | (uint32_t(uint16_t(cr.bottom)) << 16)));
         }
         return 0;
     }

@@ -38,7 +38,8 @@ bool ParseSettings(const char* path, Settings& out) {
         auto eq = line.find('=');
         if (eq == std::string::npos || line[0] == '#' || line[0] == ';') continue;
         std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }),
+        key.erase(std::remove_if(key.begin(), key.end(),
+                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }),
                   key.end());
         std::istringstream vs(value);
         if (key == "monitor") {
@@ -55,9 +56,7 @@ bool ParseSettings(const char* path, Settings& out) {
                 try {
                     m.work = OsRect{std::stoi(rest[0]), std::stoi(rest[1]), std::stoi(rest[2]), std::stoi(rest[3])};
                     i = 4;
-                } catch (...) {
-                    continue;
-                }
+                } catch (...) { continue; }
             }
             bool bad = false;
             for (; i < rest.size() && !bad; ++i) {
@@ -69,9 +68,7 @@ bool ParseSettings(const char* path, Settings& out) {
                     } else {
                         m.ppi = uint32_t(std::stoul(rest[i]));
                     }
-                } catch (...) {
-                    bad = true;
-                }
+                } catch (...) { bad = true; }
             }
             if (!bad && ValidMonitor(m)) monitors.push_back(m);
         } else if (key == "composition") {
@@ -79,7 +76,9 @@ bool ParseSettings(const char* path, Settings& out) {
             if (vs >> v) composition = v != 0;
         } else if (key == "background") {
             std::string t;
-            if (vs >> t) try { background = std::stol(t, nullptr, 0) & 0xFFFFFF; } catch (...) {}
+            if (vs >> t) try {
+                    background = std::stol(t, nullptr, 0) & 0xFFFFFF;
+                } catch (...) {}
         } else if (key == "doubleclick") {
             long v;
             if (vs >> v && v > 0 && v <= 5000) doubleClick = v;
@@ -108,11 +107,11 @@ struct Desktop {
         monitors = {OsMonitorDesc{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 96, 60, 1, 1}};
         composition = true;
         background = 0xFFFFFF;
-        static const uint32_t colors[31] = {
-            0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xF0F0F0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
-            0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
-            0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600,
-            0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0};
+        static const uint32_t colors[31] = {0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xF0F0F0, 0xFFFFFF, 0x000000,
+                                            0x000000, 0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A,
+                                            0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF,
+                                            0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9,
+                                            0xF2E4D7, 0xFF9933, 0xF0F0F0};
         std::memcpy(sysColors, colors, sizeof colors);
         // A settings file named by the environment is the start-up desktop (the
         // double-click time of such a file is taken only by OsDesktopLoadSettings).
@@ -221,7 +220,8 @@ void ComposeWindow(const Window* w, const OsRect& area, uint32_t* out, int32_t s
     uint32_t key = ((w->colorKey & 0xFF) << 16) | (w->colorKey & 0xFF00) | ((w->colorKey >> 16) & 0xFF);
     // The composed part: the window's rectangle in the area, inside its shape.
     pixman_region32_t part;
-    RegionFromRect(&part, OsRect{r.left, r.top, std::min(r.right, w->rect.left + w->pw), std::min(r.bottom, w->rect.top + w->ph)});
+    RegionFromRect(
+        &part, OsRect{r.left, r.top, std::min(r.right, w->rect.left + w->pw), std::min(r.bottom, w->rect.top + w->ph)});
     if (w->shape) {
         pixman_region32_t shape;
         pixman_region32_init(&shape);
@@ -243,7 +243,8 @@ void ComposeWindow(const Window* w, const OsRect& area, uint32_t* out, int32_t s
                 int32_t wx = x - w->rect.left;
                 uint32_t s = srow[wx];
                 uint32_t& dp = d[x - area.left];
-                bool srcAlpha = perPixel || (glass && !(rowInGlassInner && wx >= glassInner.left && wx < glassInner.right));
+                bool srcAlpha =
+                    perPixel || (glass && !(rowInGlassInner && wx >= glassInner.left && wx < glassInner.right));
                 if (keyed && (s & 0xFFFFFF) == key) continue;
                 if (srcAlpha) {
                     // Premultiplied source-over, scaled by the constant alpha.
@@ -519,7 +520,8 @@ OS_EXTERN_C bool OsUpdateLayeredWindowPixels(OsHWND window, const OsPoint* posit
     w->erase = false;
     w->ncPaint = false;
     for (int32_t y = 0; y < std::min(cy, w->ph); ++y) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * stride);
+        const uint32_t* src =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * stride);
         std::copy(src, src + std::min(cx, w->pw), w->pixels.begin() + size_t(y) * w->pw);
     }
     return true;
@@ -531,7 +533,8 @@ OS_EXTERN_C bool OsCaptureScreen(const OsRect* area, uint32_t* pixels, int32_t s
     uint32_t bg = D().background;
     uint32_t px = 0xFF000000 | ((bg & 0xFF) << 16) | (bg & 0xFF00) | ((bg >> 16) & 0xFF);
     for (int32_t y = area->top; y < area->bottom; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y - area->top) * stride);
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y - area->top) * stride);
         std::fill(row, row + (area->right - area->left), px);
     }
     auto& tops = S().topLevels;
@@ -556,7 +559,8 @@ OS_EXTERN_C bool OsCaptureWindow(OsHWND window, uint32_t* pixels, int32_t stride
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * stride);
         for (int32_t x = 0; x < width; ++x) {
             int32_t sx = r.left - rr.left + x, sy = r.top - rr.top + y;
-            row[x] = (sx >= 0 && sy >= 0 && sx < root->pw && sy < root->ph) ? root->pixels[size_t(sy) * root->pw + sx] : 0;
+            row[x] =
+                (sx >= 0 && sy >= 0 && sx < root->pw && sy < root->ph) ? root->pixels[size_t(sy) * root->pw + sx] : 0;
         }
     }
     return true;

@@ -29,8 +29,8 @@ OS_EXTERN_C int32_t OsHasDenormalsAreZero(void) {
     // MXCSR_MASK from FXSAVE says which MXCSR bits the processor takes.
     alignas(16) uint8_t area[512] = {};
     __asm__ volatile("fxsave %0" : "=m"(area));
-    uint32_t mask = uint32_t(area[28]) | (uint32_t(area[29]) << 8) | (uint32_t(area[30]) << 16) |
-                    (uint32_t(area[31]) << 24);
+    uint32_t mask =
+        uint32_t(area[28]) | (uint32_t(area[29]) << 8) | (uint32_t(area[30]) << 16) | (uint32_t(area[31]) << 24);
     if (mask == 0) mask = 0xFFBF; // processors that leave it zero have no DAZ
     return (mask & 0x0040) ? 1 : 0;
 }

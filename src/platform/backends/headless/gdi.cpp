@@ -33,14 +33,14 @@ struct OsGdiObject {
 };
 
 struct OsDeviceContext {
-    OsGdiObject stockBitmap;   // 1 x 1 monochrome, selected at creation
-    OsGdiObject pixelSurface;  // the buffer of OsCreateDCOverPixels
+    OsGdiObject stockBitmap;  // 1 x 1 monochrome, selected at creation
+    OsGdiObject pixelSurface; // the buffer of OsCreateDCOverPixels
     bool overPixels = false;
     OsGdiObject* bitmap = nullptr;
     OsGdiObject* palette = nullptr;
-    int32_t orgX = 0, orgY = 0;   // effective: window origin minus viewport origin
-    int32_t winX = 0, winY = 0;   // the window origin as set
-    int32_t vpX = 0, vpY = 0;     // the viewport origin (device units)
+    int32_t orgX = 0, orgY = 0; // effective: window origin minus viewport origin
+    int32_t winX = 0, winY = 0; // the window origin as set
+    int32_t vpX = 0, vpY = 0;   // the viewport origin (device units)
     int32_t stretchMode = 1;
     pixman_region32_t clip;
 };
@@ -151,9 +151,12 @@ uint32_t ReadPixel(const PixelView& v, int32_t x, int32_t y) {
     case 4:
     case 8: {
         uint32_t index;
-        if (v.bitCount == 8) index = row[x];
-        else if (v.bitCount == 4) index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-        else index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        if (v.bitCount == 8)
+            index = row[x];
+        else if (v.bitCount == 4)
+            index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+        else
+            index = (row[x >> 3] >> (7 - (x & 7))) & 1;
         if (index >= v.colorCount) return 0xFF000000;
         const OsRGBQuad& q = v.colors[index];
         return 0xFF000000u | (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
@@ -267,7 +270,8 @@ bool ViewOfInfo(const OsBitmapInfo* info, const void* bits, PixelView& v) {
     v.top = h.biHeight < 0 ? base : base + stride * (v.height - 1);
     const uint8_t* after = reinterpret_cast<const uint8_t*>(info) + h.biSize;
     v.bitFields = h.biCompression == OS_BI_BITFIELDS;
-    if (v.bitFields) std::memcpy(v.masks, after, 12);
+    if (v.bitFields)
+        std::memcpy(v.masks, after, 12);
     else if (bc <= 8) {
         v.colors = reinterpret_cast<const OsRGBQuad*>(after);
         v.colorCount = h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, 1u << bc) : (1u << bc);
@@ -332,8 +336,8 @@ bool Draw(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const PixelView&
     pixman_region32_intersect(&area, &area, &dc->clip);
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
-    bool plain = t.op == Op::Copy && sw == w && sh == h && src.bitCount == 32 && dst.bitCount == 32 &&
-                 !src.bitFields && !dst.bitFields;
+    bool plain = t.op == Op::Copy && sw == w && sh == h && src.bitCount == 32 && dst.bitCount == 32 && !src.bitFields &&
+                 !dst.bitFields;
     for (int i = 0; i < count; ++i) {
         const pixman_box32_t& box = boxes[i];
         for (int32_t py = box.y1; py < box.y2; ++py) {
@@ -559,7 +563,9 @@ OS_EXTERN_C bool OsSetWindowOrgEx(OsHDC dc, int32_t x, int32_t y, int32_t* oldX,
     return true;
 }
 
-OS_EXTERN_C bool OsGetWindowOrgEx(OsHDC dc, int32_t* x, int32_t* y) { return OsSetWindowOrgEx(dc, dc ? dc->winX : 0, dc ? dc->winY : 0, x, y); }
+OS_EXTERN_C bool OsGetWindowOrgEx(OsHDC dc, int32_t* x, int32_t* y) {
+    return OsSetWindowOrgEx(dc, dc ? dc->winX : 0, dc ? dc->winY : 0, x, y);
+}
 
 // The viewport origin moves the device side: device = logical - window origin + viewport origin.
 OS_EXTERN_C bool OsSetViewportOrgEx(OsHDC dc, int32_t x, int32_t y, int32_t* oldX, int32_t* oldY) {
@@ -648,8 +654,8 @@ OS_EXTERN_C int32_t OsSetDIBitsToDevice(OsHDC dc, int32_t xDest, int32_t yDest, 
 }
 
 OS_EXTERN_C int32_t OsStretchDIBits(OsHDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, int32_t destHeight,
-                                    int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight,
-                                    const void* bits, const OsBitmapInfo* info, uint32_t usage, uint32_t rop) {
+                                    int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, const void* bits,
+                                    const OsBitmapInfo* info, uint32_t usage, uint32_t rop) {
     PixelView src;
     if (rop != OS_SRCCOPY || !ValidDC(dc) || !ViewOfInfo(info, bits, src)) return 0;
     int32_t top = int32_t(int64_t(src.height) - ySrc - int64_t(srcHeight));
@@ -658,8 +664,8 @@ OS_EXTERN_C int32_t OsStretchDIBits(OsHDC dc, int32_t xDest, int32_t yDest, int3
     return srcHeight;
 }
 
-OS_EXTERN_C bool OsStretchBlt(OsHDC dest, int32_t x, int32_t y, int32_t width, int32_t height, OsHDC src,
-                              int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
+OS_EXTERN_C bool OsStretchBlt(OsHDC dest, int32_t x, int32_t y, int32_t width, int32_t height, OsHDC src, int32_t xSrc,
+                              int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
     PixelView v;
     int32_t sx, sy;
     if (rop != OS_SRCCOPY || !ValidDC(dest) || !FromDC(src, xSrc, ySrc, v, sx, sy)) return false;
@@ -671,9 +677,8 @@ OS_EXTERN_C bool OsBitBlt(OsHDC dest, int32_t x, int32_t y, int32_t width, int32
     return OsStretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
-OS_EXTERN_C bool OsAlphaBlend(OsHDC dest, int32_t x, int32_t y, int32_t width, int32_t height, OsHDC src,
-                              int32_t xSrc, int32_t ySrc, int32_t srcWidth, int32_t srcHeight,
-                              OsBlendFunction blend) {
+OS_EXTERN_C bool OsAlphaBlend(OsHDC dest, int32_t x, int32_t y, int32_t width, int32_t height, OsHDC src, int32_t xSrc,
+                              int32_t ySrc, int32_t srcWidth, int32_t srcHeight, OsBlendFunction blend) {
     PixelView v;
     int32_t sx, sy;
     if (!ValidDC(dest) || !FromDC(src, xSrc, ySrc, v, sx, sy)) return false;

@@ -20,8 +20,8 @@ struct Cursor {
 
 struct Input {
     uint32_t capture = 0, focus = 0, active = 0;
-    uint8_t keys[256] = {};    // as injected (async): bit 7 down, bit 0 toggled
-    uint8_t sync[256] = {};    // as of the last key message retrieved
+    uint8_t keys[256] = {}; // as injected (async): bit 7 down, bit 0 toggled
+    uint8_t sync[256] = {}; // as of the last key message retrieved
     OsPoint pos{0, 0};
     bool clipped = false;
     OsRect clip{};
@@ -46,7 +46,9 @@ Input& In() {
     return *in;
 }
 
-OsLPARAM PackPoint(int32_t x, int32_t y) { return OsLPARAM(uint32_t(uint16_t(int16_t(x))) | (uint32_t(uint16_t(int16_t(y))) << 16)); }
+OsLPARAM PackPoint(int32_t x, int32_t y) {
+    return OsLPARAM(uint32_t(uint16_t(int16_t(x))) | (uint32_t(uint16_t(int16_t(y))) << 16));
+}
 
 Window* ById(uint32_t id) {
     if (!id) return nullptr;
@@ -308,7 +310,8 @@ OS_EXTERN_C int16_t OsGetKeyState(uint32_t vk) {
     std::lock_guard lock(S().lock);
     uint8_t k = In().sync[vk];
     // Mouse buttons have no key messages: their state is the live one.
-    if (vk == OS_VK_LBUTTON || vk == OS_VK_RBUTTON || vk == OS_VK_MBUTTON || vk == OS_VK_XBUTTON1 || vk == OS_VK_XBUTTON2)
+    if (vk == OS_VK_LBUTTON || vk == OS_VK_RBUTTON || vk == OS_VK_MBUTTON || vk == OS_VK_XBUTTON1 ||
+        vk == OS_VK_XBUTTON2)
         k = In().keys[vk];
     return int16_t(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
@@ -523,7 +526,9 @@ bool RouteMouse(uint32_t clientMsg, uint32_t extraWParam, bool isButtonDown, uin
             std::lock_guard lock(S().lock);
             captured = ById(In().capture) != nullptr;
         }
-        if (!captured) Send(target, OS_WM_SETCURSOR, OsWPARAM(Handle(target.get())), OsLPARAM((uint32_t(clientMsg) << 16) | uint16_t(ht)));
+        if (!captured)
+            Send(target, OS_WM_SETCURSOR, OsWPARAM(Handle(target.get())),
+                 OsLPARAM((uint32_t(clientMsg) << 16) | uint16_t(ht)));
     }
     if (isButtonDown) {
         OsHWND root;
@@ -536,7 +541,8 @@ bool RouteMouse(uint32_t clientMsg, uint32_t extraWParam, bool isButtonDown, uin
             needs = ById(In().active) != r && !(r->exStyle & OS_WS_EX_NOACTIVATE) && !r->messageOnly;
         }
         if (needs) {
-            OsLRESULT ma = Send(target, OS_WM_MOUSEACTIVATE, OsWPARAM(root), OsLPARAM((uint32_t(clientMsg) << 16) | uint16_t(ht)));
+            OsLRESULT ma =
+                Send(target, OS_WM_MOUSEACTIVATE, OsWPARAM(root), OsLPARAM((uint32_t(clientMsg) << 16) | uint16_t(ht)));
             if (ma == OS_MA_ACTIVATE || ma == OS_MA_ACTIVATEANDEAT) OsSetActiveWindow(root);
             if (ma == OS_MA_ACTIVATEANDEAT || ma == OS_MA_NOACTIVATEANDEAT) return true;
         }

@@ -47,8 +47,7 @@ void AddInstalledFonts(RegKey& machineRoot) {
             FcBool scalable = FcFalse;
             int index = 0;
             FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable || index != 0)
-                continue;
+            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable || index != 0) continue;
             std::string file = Get(font, FC_FILE), family = Get(font, FC_FAMILY), style = Get(font, FC_STYLE);
             std::string ext = Extension(file);
             if (family.empty() || (ext != ".ttf" && ext != ".ttc" && ext != ".otf")) continue;

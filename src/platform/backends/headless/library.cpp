@@ -142,8 +142,7 @@ OS_EXTERN_C uint32_t OsGetModuleFileName(OsModule module, char16_t* buffer, uint
         }
     } else {
         struct link_map* map = nullptr;
-        if (::dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || !map ||
-            !map->l_name) {
+        if (::dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) {
             OsSetLastError(OS_ERROR_INVALID_HANDLE);
             return 0;
         }

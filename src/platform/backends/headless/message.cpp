@@ -157,9 +157,7 @@ OsLRESULT Send(const WindowPtr& w, uint32_t message, OsWPARAM wParam, OsLPARAM l
     return item.result;
 }
 
-static bool InRange(uint32_t m, uint32_t min, uint32_t max) {
-    return (min == 0 && max == 0) || (m >= min && m <= max);
-}
+static bool InRange(uint32_t m, uint32_t min, uint32_t max) { return (min == 0 && max == 0) || (m >= min && m <= max); }
 
 static bool WindowMatches(OsHWND h, OsHWND filter) {
     if (!filter) return true;
@@ -228,12 +226,12 @@ static bool Fetch(OsMsg* out, OsHWND filter, uint32_t min, uint32_t max, uint32_
             return true;
         }
         if (!found && (remove & OS_PM_REMOVE)) q.lastExtra = 0;
-        if (!found) found = TakeHover(q, remove & OS_PM_REMOVE, out) || TakePaint(q, filter, min, max, out) ||
-                            TakeDueTimer(q, filter, min, max, remove & OS_PM_REMOVE, out);
+        if (!found)
+            found = TakeHover(q, remove & OS_PM_REMOVE, out) || TakePaint(q, filter, min, max, out) ||
+                    TakeDueTimer(q, filter, min, max, remove & OS_PM_REMOVE, out);
         if (found) {
             q.lastTime = out->time;
-            if ((remove & OS_PM_REMOVE) && (IsMouse(out->message) || IsKey(out->message)) &&
-                !q.hooks.empty()) {
+            if ((remove & OS_PM_REMOVE) && (IsMouse(out->message) || IsKey(out->message)) && !q.hooks.empty()) {
                 lk.unlock();
                 OsLRESULT drop;
                 if (IsMouse(out->message)) {
@@ -241,8 +239,7 @@ static bool Fetch(OsMsg* out, OsHWND filter, uint32_t min, uint32_t max, uint32_
                     drop = RunHooks(OS_WH_MOUSE, out->message, OsLPARAM(&info));
                 } else {
                     uint32_t up = (out->message == OS_WM_KEYUP || out->message == OS_WM_SYSKEYUP);
-                    drop = RunHooks(OS_WH_KEYBOARD, out->wParam,
-                                    OsLPARAM(uint32_t(out->lParam) | (up << 31)));
+                    drop = RunHooks(OS_WH_KEYBOARD, out->wParam, OsLPARAM(uint32_t(out->lParam) | (up << 31)));
                 }
                 lk.lock();
                 if (drop) continue;
@@ -284,9 +281,7 @@ static OsLRESULT RunHooks(int32_t kind, OsWPARAM wParam, OsLPARAM lParam) {
     OsLRESULT r = 0;
     try {
         r = chain[0].proc(OS_HC_ACTION, wParam, lParam);
-    } catch (const std::exception& e) {
-        ReportException("hook procedure", e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { ReportException("hook procedure", e.what()); } catch (...) {
         ReportException("hook procedure", "unknown exception");
     }
     t_hookChain = savedChain;
@@ -402,9 +397,7 @@ OS_EXTERN_C OsLRESULT OsDispatchMessage(const OsMsg* msg) {
         auto proc = reinterpret_cast<OsTimerProc>(msg->lParam);
         try {
             proc(msg->hwnd, msg->message, uintptr_t(msg->wParam), msg->time);
-        } catch (const std::exception& e) {
-            ReportException("timer procedure", e.what());
-        } catch (...) {
+        } catch (const std::exception& e) { ReportException("timer procedure", e.what()); } catch (...) {
             ReportException("timer procedure", "unknown exception");
         }
         return 0;
@@ -424,9 +417,7 @@ OS_EXTERN_C OsLRESULT OsCallWindowProc(OsWndProc proc, OsHWND window, uint32_t m
     if (!proc) return 0;
     try {
         return proc(window, message, wParam, lParam);
-    } catch (const std::exception& e) {
-        ReportException("window procedure", e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { ReportException("window procedure", e.what()); } catch (...) {
         ReportException("window procedure", "unknown exception");
     }
     return 0;

@@ -15,7 +15,9 @@ OsRect ClientBounds(const Window* w) {
     return OsRect{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
 }
 
-OsRect WindowBounds(const Window* w) { return OsRect{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
+OsRect WindowBounds(const Window* w) {
+    return OsRect{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+}
 
 void WakeOwner(const Window* w) {
     if (ThreadQueue* q = QueueOf(w->thread)) Wake(*q);
@@ -42,9 +44,9 @@ void InvalidateTree(Window* w, pixman_region32_t* rgn, bool erase, int childMode
         pixman_region32_t frame;
         RegionFromRect(&frame, wr);
         pixman_region32_intersect(&frame, &frame, &sub);
-        if (pixman_region32_not_empty(&frame) && (c->client.left || c->client.top ||
-                                                   c->client.right != c->rect.right - c->rect.left ||
-                                                   c->client.bottom != c->rect.bottom - c->rect.top))
+        if (pixman_region32_not_empty(&frame) &&
+            (c->client.left || c->client.top || c->client.right != c->rect.right - c->rect.left ||
+             c->client.bottom != c->rect.bottom - c->rect.top))
             c->ncPaint = true;
         pixman_region32_fini(&frame);
         InvalidateTree(c, &sub, erase, childMode == 2 ? 2 : 1, except);
@@ -78,7 +80,8 @@ void MovePixels(Window* root, pixman_region32_t* dest, int32_t dx, int32_t dy) {
     for (int i = 0; i < n; ++i) {
         int32_t w = b[i].x2 - b[i].x1;
         for (int32_t y = b[i].y1; y < b[i].y2; ++y)
-            std::copy_n(saved[i].begin() + size_t(y - b[i].y1) * w, w, root->pixels.begin() + size_t(y) * root->pw + b[i].x1);
+            std::copy_n(saved[i].begin() + size_t(y - b[i].y1) * w, w,
+                        root->pixels.begin() + size_t(y) * root->pw + b[i].x1);
     }
 }
 
@@ -123,14 +126,16 @@ void VisibleRegion(const Window* w, bool client, pixman_region32_t* out) {
         if (a->style & OS_WS_CLIPSIBLINGS) {
             for (const Window* sib : p->children) {
                 if (sib == a) break; // siblings above come first
-                if (sib->style & OS_WS_VISIBLE) SubtractRect(out, Offset(WindowBounds(sib), po.x + sib->rect.left, po.y + sib->rect.top));
+                if (sib->style & OS_WS_VISIBLE)
+                    SubtractRect(out, Offset(WindowBounds(sib), po.x + sib->rect.left, po.y + sib->rect.top));
             }
         }
     }
     if (w->style & OS_WS_CLIPCHILDREN) {
         OsPoint co = RootOffset(w, true);
         for (const Window* c : w->children)
-            if (c->style & OS_WS_VISIBLE) SubtractRect(out, Offset(WindowBounds(c), co.x + c->rect.left, co.y + c->rect.top));
+            if (c->style & OS_WS_VISIBLE)
+                SubtractRect(out, Offset(WindowBounds(c), co.x + c->rect.left, co.y + c->rect.top));
     }
 }
 
@@ -365,7 +370,8 @@ OS_EXTERN_C bool OsUpdateWindow(OsHWND window) {
         {
             std::lock_guard lock(S().lock);
             needs = !x->destroyed && x->created && Visible(x.get()) &&
-                    (x->ncPaint || pixman_region32_not_empty(&x->update)) && !(x->exStyle & OS_WS_EX_LAYERED && x->perPixel);
+                    (x->ncPaint || pixman_region32_not_empty(&x->update)) &&
+                    !(x->exStyle & OS_WS_EX_LAYERED && x->perPixel);
         }
         if (needs) Send(x, OS_WM_PAINT, 0, 0);
     }
@@ -435,13 +441,15 @@ OS_EXTERN_C OsHDC OsGetDCEx(OsHWND window, OsHRGN region, uint32_t flags) {
     if ((flags & OS_DCX_CLIPCHILDREN) && !(w->style & OS_WS_CLIPCHILDREN)) {
         OsPoint co = RootOffset(w, true);
         for (const Window* c : w->children)
-            if (c->style & OS_WS_VISIBLE) SubtractRect(&clip, Offset(WindowBounds(c), co.x + c->rect.left, co.y + c->rect.top));
+            if (c->style & OS_WS_VISIBLE)
+                SubtractRect(&clip, Offset(WindowBounds(c), co.x + c->rect.left, co.y + c->rect.top));
     }
     if ((flags & OS_DCX_CLIPSIBLINGS) && w->parent && !(w->style & OS_WS_CLIPSIBLINGS)) {
         OsPoint po = RootOffset(w->parent, true);
         for (const Window* sib : w->parent->children) {
             if (sib == w) break;
-            if (sib->style & OS_WS_VISIBLE) SubtractRect(&clip, Offset(WindowBounds(sib), po.x + sib->rect.left, po.y + sib->rect.top));
+            if (sib->style & OS_WS_VISIBLE)
+                SubtractRect(&clip, Offset(WindowBounds(sib), po.x + sib->rect.left, po.y + sib->rect.top));
         }
     }
     if (region && (flags & (OS_DCX_INTERSECTRGN | OS_DCX_EXCLUDERGN))) {
@@ -530,8 +538,7 @@ OS_EXTERN_C int32_t OsScrollWindowEx(OsHWND window, int32_t dx, int32_t dy, cons
         if (flags & OS_SW_SCROLLCHILDREN) {
             for (Window* c : w->children) {
                 OsRect cr = Offset(c->rect, -w->client.left, -w->client.top);
-                if (!RectEmpty(Intersect(cr, area)))
-                    moves.push_back({Handle(c), Offset(c->rect, dx, dy)});
+                if (!RectEmpty(Intersect(cr, area))) moves.push_back({Handle(c), Offset(c->rect, dx, dy)});
             }
         }
         WakeOwner(w);

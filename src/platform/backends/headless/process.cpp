@@ -37,8 +37,10 @@ void FromStatus(int status, OsProcessResult* r) {
         r->outcome = OS_PROCESS_SIGNALED;
         r->signal = WTERMSIG(status);
         const char* abbrev = sigabbrev_np(r->signal);
-        if (abbrev) std::snprintf(r->signalName, sizeof r->signalName, "SIG%s", abbrev);
-        else std::snprintf(r->signalName, sizeof r->signalName, "signal %d", int(r->signal));
+        if (abbrev)
+            std::snprintf(r->signalName, sizeof r->signalName, "SIG%s", abbrev);
+        else
+            std::snprintf(r->signalName, sizeof r->signalName, "signal %d", int(r->signal));
     } else {
         r->outcome = OS_PROCESS_EXITED;
         r->exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -46,8 +48,7 @@ void FromStatus(int status, OsProcessResult* r) {
 }
 
 void Reap(pid_t pid, int* status) {
-    while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {}
 }
 
 int MillisecondsLeft(Clock::time_point deadline, int most) {
@@ -175,8 +176,10 @@ bool WaitFor(pid_t pid, int* status, Terminal* terminal, std::string* text, uint
             if (::poll(&p, 1, std::max(wait, 1)) > 0) {
                 char buf[4096];
                 const ssize_t n = ::read(terminal->master, buf, sizeof buf);
-                if (n > 0) text->append(buf, size_t(n));
-                else if (n == 0 || errno != EINTR) reading = false; // EIO: the slave side is closed
+                if (n > 0)
+                    text->append(buf, size_t(n));
+                else if (n == 0 || errno != EINTR)
+                    reading = false; // EIO: the slave side is closed
             }
             continue;
         }
@@ -221,7 +224,8 @@ OS_EXTERN_C int32_t OsSpawnAndWait(const OsSpawnParams* params, OsProcessResult*
     bool ok = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP) == 0 &&
               ::posix_spawnattr_setpgroup(&attributes, 0) == 0;
     const int create = O_WRONLY | O_CREAT | O_TRUNC;
-    if (params->stdoutPath) ok = ok && ::posix_spawn_file_actions_addopen(&actions, 1, params->stdoutPath, create, 0666) == 0;
+    if (params->stdoutPath)
+        ok = ok && ::posix_spawn_file_actions_addopen(&actions, 1, params->stdoutPath, create, 0666) == 0;
     if (onTerminal)
         ok = ok && ::posix_spawn_file_actions_addopen(&actions, 2, terminal.slave.c_str(), O_RDWR | O_NOCTTY, 0) == 0;
     else if (params->stderrPath)

@@ -123,9 +123,7 @@ OS_EXTERN_C bool OsRectInRegion(OsHRGN region, const OsRect* rect) {
     pixman_box32_t box{rect->left, rect->top, rect->right, rect->bottom};
     return pixman_region32_contains_rectangle(&region->r, &box) != PIXMAN_REGION_OUT;
 }
-OS_EXTERN_C bool OsEqualRgn(OsHRGN a, OsHRGN b) {
-    return a && b && pixman_region32_equal(&a->r, &b->r);
-}
+OS_EXTERN_C bool OsEqualRgn(OsHRGN a, OsHRGN b) { return a && b && pixman_region32_equal(&a->r, &b->r); }
 OS_EXTERN_C uint32_t OsGetRgnRects(OsHRGN region, OsRect* rects, uint32_t capacity) {
     if (!region) return 0;
     int n = 0;
@@ -139,7 +137,6 @@ OS_EXTERN_C uint64_t OsGetRgnArea(OsHRGN region) {
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&region->r, &n);
     uint64_t area = 0;
-    for (int i = 0; i < n; ++i)
-        area += uint64_t(boxes[i].x2 - boxes[i].x1) * uint64_t(boxes[i].y2 - boxes[i].y1);
+    for (int i = 0; i < n; ++i) area += uint64_t(boxes[i].x2 - boxes[i].x1) * uint64_t(boxes[i].y2 - boxes[i].y1);
     return area;
 }

@@ -35,9 +35,7 @@ struct OpenKey {
 };
 uint64_t g_generation[2] = {1, 1};
 
-const char16_t* RootName(int index) {
-    return index == 0 ? u"HKEY_CURRENT_USER" : u"HKEY_LOCAL_MACHINE";
-}
+const char16_t* RootName(int index) { return index == 0 ? u"HKEY_CURRENT_USER" : u"HKEY_LOCAL_MACHINE"; }
 
 int StoreIndex(OsRegRoot root) {
     if (root == OS_HKEY_CURRENT_USER) return 0;
@@ -48,8 +46,7 @@ int StoreIndex(OsRegRoot root) {
 std::string DefaultPath(int index) {
     if (index == 0) {
         if (const char* p = std::getenv("VELTO_REGISTRY_USER"); p && *p) return p;
-        if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
-            return std::string(x) + "/velto/user.reg";
+        if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/velto/user.reg";
         if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/velto/user.reg";
         return {};
     }
@@ -117,8 +114,8 @@ OS_EXTERN_C int32_t OsRegCloseKey(OsHKey key) {
     return OS_ERROR_SUCCESS;
 }
 
-static int32_t CopyData(const std::vector<uint8_t>& src, uint32_t valueType, uint32_t* type,
-                        void* data, uint32_t* size) {
+static int32_t CopyData(const std::vector<uint8_t>& src, uint32_t valueType, uint32_t* type, void* data,
+                        uint32_t* size) {
     if (type) *type = valueType;
     if (!size) return data ? OS_ERROR_INVALID_PARAMETER : OS_ERROR_SUCCESS;
     uint32_t have = *size;
@@ -129,8 +126,7 @@ static int32_t CopyData(const std::vector<uint8_t>& src, uint32_t valueType, uin
     return OS_ERROR_SUCCESS;
 }
 
-OS_EXTERN_C int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* type, void* data,
-                                    uint32_t* size) {
+OS_EXTERN_C int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* type, void* data, uint32_t* size) {
     std::lock_guard lock(g_lock);
     RegKey* k = Resolve(key);
     if (!k) return OS_ERROR_INVALID_HANDLE;
@@ -139,9 +135,8 @@ OS_EXTERN_C int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* 
     return CopyData(v->data, v->type, type, data, size);
 }
 
-OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name,
-                                   uint32_t* nameChars, uint32_t* type, void* data,
-                                   uint32_t* size) {
+OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name, uint32_t* nameChars, uint32_t* type,
+                                   void* data, uint32_t* size) {
     std::lock_guard lock(g_lock);
     RegKey* k = Resolve(key);
     if (!k) return OS_ERROR_INVALID_HANDLE;
@@ -157,8 +152,8 @@ OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name,
     return CopyData(v.data, v.type, type, data, size);
 }
 
-OS_EXTERN_C int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const char16_t* name,
-                                  uint32_t type, const void* data, uint32_t size) {
+OS_EXTERN_C int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const char16_t* name, uint32_t type,
+                                  const void* data, uint32_t size) {
     int index = StoreIndex(root);
     if (index < 0) return OS_ERROR_INVALID_HANDLE;
     if (!data && size) return OS_ERROR_INVALID_PARAMETER;
@@ -222,13 +217,11 @@ OS_EXTERN_C int32_t OsRegLoadFile(OsRegRoot root, const char* path) {
     return malformed;
 }
 
-OS_EXTERN_C int32_t OsRegImportText(OsRegRoot root, const char* text, size_t length,
-                                    const char* origin) {
+OS_EXTERN_C int32_t OsRegImportText(OsRegRoot root, const char* text, size_t length, const char* origin) {
     int index = StoreIndex(root);
     if (index < 0 || (!text && length)) return -1;
     std::lock_guard lock(g_lock);
     Store& s = Ensure(index);
-    return os::headless::ImportRegText(*s.root, RootName(index), std::string_view(text ? text : "", length),
-                                       origin)
+    return os::headless::ImportRegText(*s.root, RootName(index), std::string_view(text ? text : "", length), origin)
         .malformed;
 }

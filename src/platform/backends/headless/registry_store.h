@@ -39,8 +39,7 @@ bool DeleteKeyTree(RegKey& root, std::u16string_view path);
 struct RegTextResult {
     int malformed = 0;
 };
-RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::string_view text,
-                            const char* origin);
+RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::string_view text, const char* origin);
 std::string ExportRegText(const RegKey& root, std::u16string_view rootName);
 
 } // namespace os::headless

@@ -91,17 +91,14 @@ std::u16string DecodeText(std::string_view bytes) {
             out += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
         return out;
     }
-    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
-        uint8_t(bytes[2]) == 0xBF)
+    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF)
         bytes.remove_prefix(3);
     return ToUtf16(bytes);
 }
 
 std::u16string_view Trim(std::u16string_view s) {
-    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r'))
-        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r')) s.remove_suffix(1);
     return s;
 }
 
@@ -122,8 +119,10 @@ bool ReadQuoted(std::u16string_view s, size_t& pos, std::u16string& out) {
         if (c == u'\\') {
             if (pos >= s.size()) return false;
             c = s[pos++];
-            if (c == u'n') c = u'\n';
-            else if (c != u'\\' && c != u'"') return false;
+            if (c == u'n')
+                c = u'\n';
+            else if (c != u'\\' && c != u'"')
+                return false;
         }
         out += c;
     }
@@ -173,14 +172,13 @@ bool MatchRoot(std::u16string_view first, std::u16string_view rootName) {
 
 } // namespace
 
-RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::string_view bytes,
-                            const char* origin) {
+RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::string_view bytes, const char* origin) {
     RegTextResult result;
     std::u16string text = DecodeText(bytes);
     auto warn = [&](int line, const char* why) {
         ++result.malformed;
-        std::fprintf(stderr, "velto-os: registry file %s line %d: %s; line ignored\n",
-                     origin ? origin : "(text)", line, why);
+        std::fprintf(stderr, "velto-os: registry file %s line %d: %s; line ignored\n", origin ? origin : "(text)", line,
+                     why);
     };
 
     RegKey* current = nullptr;
@@ -229,8 +227,7 @@ RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::str
             if (remove) path.remove_prefix(1);
             size_t sep = path.find(u'\\');
             std::u16string_view first = path.substr(0, sep);
-            std::u16string_view rest =
-                sep == std::u16string_view::npos ? std::u16string_view() : path.substr(sep + 1);
+            std::u16string_view rest = sep == std::u16string_view::npos ? std::u16string_view() : path.substr(sep + 1);
             if (!MatchRoot(first, rootName)) {
                 warn(firstLine, "key outside this store's root");
                 current = nullptr;
@@ -347,11 +344,10 @@ void ExportKey(const RegKey& key, const std::u16string& path, std::string& out) 
             out += v.name.empty() ? std::string("@") : Quote(v.name);
             out += '=';
             bool plainString = false;
-            if (v.type == 1 && v.data.size() >= 2 && v.data.size() % 2 == 0 &&
-                v.data[v.data.size() - 1] == 0 && v.data[v.data.size() - 2] == 0) {
+            if (v.type == 1 && v.data.size() >= 2 && v.data.size() % 2 == 0 && v.data[v.data.size() - 1] == 0 &&
+                v.data[v.data.size() - 2] == 0) {
                 std::u16string s;
-                for (size_t i = 0; i + 2 < v.data.size(); i += 2)
-                    s += char16_t(v.data[i] | (v.data[i + 1] << 8));
+                for (size_t i = 0; i + 2 < v.data.size(); i += 2) s += char16_t(v.data[i] | (v.data[i + 1] << 8));
                 if (s.find(u'\0') == std::u16string::npos && s.find(u'\n') == std::u16string::npos) {
                     out += Quote(s);
                     plainString = true;
@@ -365,8 +361,10 @@ void ExportKey(const RegKey& key, const std::u16string& path, std::string& out) 
                 out += buf;
             } else {
                 char buf[32];
-                if (v.type == 3) std::snprintf(buf, sizeof buf, "hex:");
-                else std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+                if (v.type == 3)
+                    std::snprintf(buf, sizeof buf, "hex:");
+                else
+                    std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
                 out += buf;
                 for (size_t i = 0; i < v.data.size(); ++i) {
                     std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x", v.data[i]);

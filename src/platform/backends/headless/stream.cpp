@@ -58,9 +58,7 @@ struct MemoryStream {
         if (s->position + count > 0xFFFFFFFFu) return kMediumFull;
         try {
             if (s->bytes.size() < s->position + count) s->bytes.resize(s->position + count);
-        } catch (const std::bad_alloc&) {
-            return kMediumFull;
-        }
+        } catch (const std::bad_alloc&) { return kMediumFull; }
         std::memcpy(s->bytes.data() + s->position, data, count);
         s->position += count;
         if (done) *done = count;

@@ -84,7 +84,8 @@ OS_EXTERN_C uintptr_t OsSetTimer(OsHWND window, uintptr_t id, uint32_t elapseMs,
     }
     if (elapseMs < 1) elapseMs = 1;
     auto& v = S().timers;
-    auto it = std::find_if(v.begin(), v.end(), [&](const Timer& t) { return TimerMatches(t, thread, wid) && t.id == id; });
+    auto it =
+        std::find_if(v.begin(), v.end(), [&](const Timer& t) { return TimerMatches(t, thread, wid) && t.id == id; });
     if (it == v.end()) {
         v.push_back(Timer{thread, wid, id, elapseMs, NowMs() + elapseMs, proc});
     } else {
@@ -107,7 +108,8 @@ OS_EXTERN_C bool OsKillTimer(OsHWND window, uintptr_t id) {
         wid = w->id;
     }
     auto& v = S().timers;
-    auto it = std::find_if(v.begin(), v.end(), [&](const Timer& t) { return TimerMatches(t, thread, wid) && t.id == id; });
+    auto it =
+        std::find_if(v.begin(), v.end(), [&](const Timer& t) { return TimerMatches(t, thread, wid) && t.id == id; });
     if (it == v.end()) return false;
     v.erase(it);
     // A WM_TIMER is only made up while the timer exists, so none is left queued.
@@ -131,8 +133,8 @@ struct QueueTimer {
 
 struct TimerQueue {
     std::mutex lock;
-    std::condition_variable cv;      // wakes the timer thread
-    std::condition_variable doneCv;  // a callback returned
+    std::condition_variable cv;     // wakes the timer thread
+    std::condition_variable doneCv; // a callback returned
     std::map<uintptr_t, QueueTimer> timers;
     uintptr_t next = 1;
     bool started = false;
@@ -176,9 +178,7 @@ bool TimerQueue::RunOne(std::unique_lock<std::mutex>& lk, uint64_t now) {
     t_runningTimer = id;
     try {
         callback(context, true);
-    } catch (const std::exception& e) {
-        ReportException("timer-queue callback", e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { ReportException("timer-queue callback", e.what()); } catch (...) {
         ReportException("timer-queue callback", "unknown exception");
     }
     t_runningTimer = saved;
@@ -272,7 +272,7 @@ constexpr uint32_t kMinPeriod = 1, kMaxPeriod = 1000;
 std::atomic<uint32_t> g_periodRequests{0};
 // Outstanding requests per period, so tests can see which period is held.
 std::atomic<uint32_t> g_periodsHeld[kMaxPeriod + 1];
-}
+} // namespace
 
 OS_EXTERN_C uint32_t OsTimeBeginPeriod(uint32_t ms) {
     if (ms < kMinPeriod || ms > kMaxPeriod) return 97;
@@ -298,9 +298,7 @@ OS_EXTERN_C bool OsTimeGetDevCaps(uint32_t* periodMin, uint32_t* periodMax) {
     return true;
 }
 
-OS_EXTERN_C uint32_t OsGetTimerPeriodRequests(uint32_t ms) {
-    return ms <= kMaxPeriod ? g_periodsHeld[ms].load() : 0;
-}
+OS_EXTERN_C uint32_t OsGetTimerPeriodRequests(uint32_t ms) { return ms <= kMaxPeriod ? g_periodsHeld[ms].load() : 0; }
 
 OS_EXTERN_C uint32_t OsGetTimerResolutionRequests(void) { return g_periodRequests.load(); }
 

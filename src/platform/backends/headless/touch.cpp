@@ -14,10 +14,10 @@ namespace wm {
 namespace {
 
 struct TouchState {
-    std::map<uint32_t, uint32_t> touchWindows;   // window id -> registration flags
-    std::map<uint32_t, uint32_t> hitWindows;     // window id -> hit-testing registration
+    std::map<uint32_t, uint32_t> touchWindows; // window id -> registration flags
+    std::map<uint32_t, uint32_t> hitWindows;   // window id -> hit-testing registration
     std::map<uint32_t, std::vector<OsGestureConfig>> gestureConfigs;
-    std::map<uint32_t, uint32_t> contacts;       // touch id -> window id, while down
+    std::map<uint32_t, uint32_t> contacts; // touch id -> window id, while down
     std::map<uintptr_t, std::vector<OsTouchInput>> batches;
     std::map<uintptr_t, OsGestureInfo> gestures;
     uintptr_t nextHandle = 0x100;
@@ -217,8 +217,8 @@ OS_EXTERN_C bool OsInjectGesture(OsPoint screen, uint32_t gestureId, uint32_t fl
     if (w->destroyed) return false;
     TouchState& t = T();
     if (flags & OS_GF_BEGIN) ++t.gestureInstance;
-    OsGestureInfo info{sizeof(OsGestureInfo), flags, gestureId, Handle(w.get()), screen, t.gestureInstance,
-                       t.gestureSequence++, arguments, 0};
+    OsGestureInfo info{sizeof(OsGestureInfo), flags,     gestureId, Handle(w.get()), screen, t.gestureInstance,
+                       t.gestureSequence++,   arguments, 0};
     uintptr_t h = t.nextHandle++;
     t.gestures[h] = info;
     Trim(t.gestures);
@@ -282,8 +282,7 @@ OS_EXTERN_C OsLRESULT OsPackTouchHitTestingProximityEvaluation(const OsTouchHitT
     return OsLRESULT(v);
 }
 
-OS_EXTERN_C bool OsUnpackTouchHitTestingProximityEvaluation(OsLRESULT packed,
-                                                            OsTouchHitTestingProximityEvaluation* e) {
+OS_EXTERN_C bool OsUnpackTouchHitTestingProximityEvaluation(OsLRESULT packed, OsTouchHitTestingProximityEvaluation* e) {
     if (!e) return false;
     uint32_t v = uint32_t(packed);
     e->score = uint16_t(v & 0xFFF);

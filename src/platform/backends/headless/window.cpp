@@ -49,9 +49,7 @@ static std::u16string Lower(const char16_t* s) {
 }
 
 // Sibling list of a window (children of its parent, or the top-levels).
-static std::vector<Window*>& Siblings(Window* w) {
-    return w->parent ? w->parent->children : S().topLevels;
-}
+static std::vector<Window*>& Siblings(Window* w) { return w->parent ? w->parent->children : S().topLevels; }
 
 static void Unlink(Window* w) {
     auto& list = Siblings(w);
@@ -114,7 +112,8 @@ static void RecalcClient(const WindowPtr& w) {
 void DropThreadWindows(uint32_t thread) {
     std::vector<Window*> roots;
     for (auto& [id, w] : S().windows)
-        if (w->thread == thread && !w->destroyed && !(w->parent && w->parent->thread == thread)) roots.push_back(w.get());
+        if (w->thread == thread && !w->destroyed && !(w->parent && w->parent->thread == thread))
+            roots.push_back(w.get());
     std::vector<uint32_t> gone;
     std::function<void(Window*)> mark = [&](Window* w) {
         w->destroyed = true;
@@ -181,9 +180,9 @@ OS_EXTERN_C bool OsGetClassInfo(const char16_t* className, OsWndClass* wc) {
     return true;
 }
 
-OS_EXTERN_C OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className, const char16_t* name,
-                                    uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
-                                    OsHWND parent, void* createParams) {
+OS_EXTERN_C OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className, const char16_t* name, uint32_t style,
+                                    int32_t x, int32_t y, int32_t width, int32_t height, OsHWND parent,
+                                    void* createParams) {
     auto w = std::make_shared<Window>();
     {
         std::lock_guard lock(S().lock);
@@ -243,7 +242,8 @@ OS_EXTERN_C OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className,
         // WM_MOVE carries the client origin in the parent's client coordinates (screen for top-level).
         origin = OsPoint{w->rect.left + client.left, w->rect.top + client.top};
     }
-    Send(w, OS_WM_SIZE, 0, OsLPARAM((uint32_t(client.bottom - client.top) << 16) | uint16_t(client.right - client.left)));
+    Send(w, OS_WM_SIZE, 0,
+         OsLPARAM((uint32_t(client.bottom - client.top) << 16) | uint16_t(client.right - client.left)));
     Send(w, OS_WM_MOVE, 0, OsLPARAM((uint32_t(uint16_t(origin.y)) << 16) | uint16_t(origin.x)));
     if (style & OS_WS_VISIBLE) OsShowWindow(h, OS_SW_SHOW);
     return OsIsWindow(h) ? h : nullptr;
@@ -276,8 +276,8 @@ struct ActivationHandOff {
             std::lock_guard lock(S().lock);
             if (ActiveWindowSet()) return; // someone activated a window meanwhile
             auto usable = [&](Window* c) {
-                return c && c->id != goneId && !c->destroyed && !c->destroying && c->thread == thread &&
-                       Visible(c) && !(c->style & OS_WS_DISABLED) && !(c->exStyle & OS_WS_EX_NOACTIVATE) && !c->messageOnly;
+                return c && c->id != goneId && !c->destroyed && !c->destroying && c->thread == thread && Visible(c) &&
+                       !(c->style & OS_WS_DISABLED) && !(c->exStyle & OS_WS_EX_NOACTIVATE) && !c->messageOnly;
             };
             auto it = S().windows.find(ownerId);
             if (it != S().windows.end() && usable(it->second.get())) next = Handle(it->second.get());
@@ -374,15 +374,24 @@ OS_EXTERN_C intptr_t OsSetWindowLongPtr(OsHWND window, int32_t index, intptr_t v
         old = intptr_t(w->proc);
         if (value) w->proc = reinterpret_cast<OsWndProc>(value);
         break;
-    case OS_GWLP_ID: old = w->ctrlId; w->ctrlId = value; break;
-    case OS_GWL_STYLE: old = intptr_t(w->style); w->style = uint32_t(value); break;
+    case OS_GWLP_ID:
+        old = w->ctrlId;
+        w->ctrlId = value;
+        break;
+    case OS_GWL_STYLE:
+        old = intptr_t(w->style);
+        w->style = uint32_t(value);
+        break;
     case OS_GWL_EXSTYLE: {
         old = intptr_t(w->exStyle);
         w->exStyle = uint32_t(value);
         if ((uint32_t(old) ^ w->exStyle) & OS_WS_EX_LAYERED) EnsureBackingStore(w);
         break;
     }
-    case OS_GWLP_USERDATA: old = w->userData; w->userData = value; break;
+    case OS_GWLP_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        break;
     default: OsSetLastError(OS_ERROR_INVALID_PARAMETER); return 0;
     }
     return old;
@@ -599,8 +608,8 @@ OS_EXTERN_C bool OsMoveWindow(OsHWND window, int32_t x, int32_t y, int32_t width
                           OS_SWP_NOZORDER | OS_SWP_NOACTIVATE | (repaint ? 0u : uint32_t(OS_SWP_NOREDRAW)));
 }
 
-OS_EXTERN_C bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_t x, int32_t y, int32_t width,
-                                int32_t height, uint32_t flags) {
+OS_EXTERN_C bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
+                                uint32_t flags) {
     WindowPtr w;
     OsRect old;
     {
@@ -676,7 +685,8 @@ OS_EXTERN_C bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_t x, in
             bool changed = moved || sized || zChanged || (flags & (OS_SWP_SHOWWINDOW | OS_SWP_FRAMECHANGED));
             if (!w->parent) {
                 if (sized || (flags & (OS_SWP_SHOWWINDOW | OS_SWP_FRAMECHANGED))) InvalidateWhole(w.get());
-            } else if (changed && (!copied || redrawAll || zChanged || (flags & (OS_SWP_SHOWWINDOW | OS_SWP_FRAMECHANGED))))
+            } else if (changed &&
+                       (!copied || redrawAll || zChanged || (flags & (OS_SWP_SHOWWINDOW | OS_SWP_FRAMECHANGED))))
                 InvalidateWhole(w.get());
             else if (sized) {
                 // Only the newly exposed part of a copied child needs painting.
@@ -763,8 +773,8 @@ OS_EXTERN_C OsHDWP OsBeginDeferWindowPos(int32_t expected) {
     return b;
 }
 
-OS_EXTERN_C OsHDWP OsDeferWindowPos(OsHDWP batch, OsHWND window, OsHWND insertAfter, int32_t x, int32_t y, int32_t width,
-                                    int32_t height, uint32_t flags) {
+OS_EXTERN_C OsHDWP OsDeferWindowPos(OsHDWP batch, OsHWND window, OsHWND insertAfter, int32_t x, int32_t y,
+                                    int32_t width, int32_t height, uint32_t flags) {
     std::lock_guard lock(S().lock);
     if (!LiveBatch(batch)) {
         OsSetLastError(OS_ERROR_INVALID_HANDLE);

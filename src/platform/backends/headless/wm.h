@@ -34,14 +34,14 @@ struct Window {
     uint32_t style = 0, exStyle = 0;
     intptr_t userData = 0, ctrlId = 0;
     std::u16string text;
-    Window* parent = nullptr; // child windows only
-    Window* owner = nullptr;  // owned top-level windows
+    Window* parent = nullptr;      // child windows only
+    Window* owner = nullptr;       // owned top-level windows
     std::vector<Window*> children; // z-order, topmost first
     bool messageOnly = false;
     bool destroying = false, destroyed = false;
-    bool created = false; // WM_CREATE answered
-    OsRect rect{};   // window rectangle: parent client coordinates, screen for top-level
-    OsRect client{}; // client rectangle in window coordinates
+    bool created = false;     // WM_CREATE answered
+    OsRect rect{};            // window rectangle: parent client coordinates, screen for top-level
+    OsRect client{};          // client rectangle in window coordinates
     pixman_region32_t update; // client coordinates
     bool erase = false, ncPaint = false, redraw = true;
     // Layered windows: constant opacity and per-pixel alpha.
@@ -53,8 +53,8 @@ struct Window {
     pixman_region32_t* shape = nullptr; // window region, window coordinates
     OsHCURSOR cursor = nullptr;
     uint32_t colorKey = 0, layeredFlags = 0;
-    bool glass = false;          // frame extended into the client area
-    OsRect glassMargins{};       // left, top, right, bottom widths; -1 all: whole window
+    bool glass = false;    // frame extended into the client area
+    OsRect glassMargins{}; // left, top, right, bottom widths; -1 all: whole window
 
     Window() { pixman_region32_init(&update); }
     ~Window() {
@@ -96,8 +96,8 @@ struct ThreadQueue {
     std::condition_variable cv;
     bool quit = false;
     int32_t quitCode = 0;
-    uint64_t wake = 0; // bumped whenever something arrives
-    std::vector<Hook> hooks; // newest last
+    uint64_t wake = 0;               // bumped whenever something arrives
+    std::vector<Hook> hooks;         // newest last
     std::vector<SentItem*> handling; // cross-thread sends being handled
     uint32_t lastTime = 0;
     OsLPARAM lastExtra = 0;
@@ -117,8 +117,8 @@ struct Timer {
 struct State {
     std::mutex lock;
     std::map<std::u16string, std::shared_ptr<Class>> classes; // lower-case names
-    std::map<uint32_t, WindowPtr> windows;                     // creation order
-    std::vector<Window*> topLevels;                            // z-order, topmost first
+    std::map<uint32_t, WindowPtr> windows;                    // creation order
+    std::vector<Window*> topLevels;                           // z-order, topmost first
     std::map<uint32_t, QueuePtr> queues;
     std::vector<Timer> timers;
     uintptr_t nextThreadTimer = 0x7F00;

@@ -2,9 +2,9 @@
 // channel, shows it) and message boxes through MessageBoxW, unless a hook
 // is installed; hooks are process-wide, so a host's hook sees what the
 // plug-in and the companions report.
+#include "platform/debug.h"
 #include "platform/backends/win32/process_slots.h"
 #include "platform/backends/win32/wide.h"
-#include "platform/debug.h"
 
 using os::win32::SlotLock;
 using os::win32::Slots;
@@ -40,8 +40,7 @@ OS_EXTERN_C OsTextHook OsSetDebugOutputHook(OsTextHook hook, void* context, void
     return previous;
 }
 
-OS_EXTERN_C int32_t OsMessageBox(void* window, const char16_t* text, const char16_t* caption,
-                                 uint32_t flags) {
+OS_EXTERN_C int32_t OsMessageBox(void* window, const char16_t* text, const char16_t* caption, uint32_t flags) {
     const char16_t* t = text ? text : u"";
     const char16_t* c = caption ? caption : u"Error";
     OsMessageBoxHook hook = nullptr;
@@ -58,8 +57,7 @@ OS_EXTERN_C int32_t OsMessageBox(void* window, const char16_t* text, const char1
     return MessageBoxW(static_cast<HWND>(window), W(t), W(c), flags);
 }
 
-OS_EXTERN_C OsMessageBoxHook OsSetMessageBoxHook(OsMessageBoxHook hook, void* context,
-                                                 void** previousContext) {
+OS_EXTERN_C OsMessageBoxHook OsSetMessageBoxHook(OsMessageBoxHook hook, void* context, void** previousContext) {
     auto* s = Slots();
     if (!s) {
         if (previousContext) *previousContext = nullptr;

@@ -96,8 +96,7 @@ OS_EXTERN_C uint32_t OsGetModuleFileName(OsModule module, char16_t* buffer, uint
 OS_EXTERN_C OsModule OsModuleFromAddress(const void* address) {
     HMODULE module = nullptr;
     if (!address ||
-        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<LPCWSTR>(address), &module))
         return nullptr;
     return reinterpret_cast<OsModule>(module);

@@ -14,8 +14,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         // reserved is non-null when the process is ending.
         if (!reserved) OsModuleUnloading();
         break;
-    default:
-        break;
+    default: break;
     }
     return TRUE;
 }

@@ -12,12 +12,11 @@ ProcessSlots* Slots() {
     static ProcessSlots* slots = [] {
         wchar_t name[64];
         std::swprintf(name, 64, L"Local\\velto-os-%lu", GetCurrentProcessId());
-        HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                            sizeof(ProcessSlots), name);
+        HANDLE mapping =
+            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ProcessSlots), name);
         if (!mapping) return static_cast<ProcessSlots*>(nullptr);
         // A fresh mapping is zero-filled: no hooks, lock free.
-        return static_cast<ProcessSlots*>(
-            MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ProcessSlots)));
+        return static_cast<ProcessSlots*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ProcessSlots)));
     }();
     return slots;
 }

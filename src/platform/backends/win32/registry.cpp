@@ -34,9 +34,7 @@ int RootIndex(OsRegRoot root) {
 }
 
 HKEY RootKey(int index) { return index == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
-const char16_t* RootName(int index) {
-    return index == 0 ? u"HKEY_CURRENT_USER" : u"HKEY_LOCAL_MACHINE";
-}
+const char16_t* RootName(int index) { return index == 0 ? u"HKEY_CURRENT_USER" : u"HKEY_LOCAL_MACHINE"; }
 
 bool IsScratch(int index) {
     AcquireSRWLockShared(&g_lock);
@@ -52,11 +50,11 @@ DWORD CreateOptions(int index) { return IsScratch(index) ? REG_OPTION_VOLATILE :
 void WriteTree(int index, const os::headless::RegKey& key, const std::u16string& path) {
     if (!path.empty() || !key.values.empty()) {
         HKEY h = nullptr;
-        if (RegCreateKeyExW(RootKey(index), W(path.c_str()), 0, nullptr, CreateOptions(index),
-                            KEY_SET_VALUE, nullptr, &h, nullptr) == ERROR_SUCCESS) {
+        if (RegCreateKeyExW(RootKey(index), W(path.c_str()), 0, nullptr, CreateOptions(index), KEY_SET_VALUE, nullptr,
+                            &h, nullptr) == ERROR_SUCCESS) {
             for (const auto& v : key.values)
-                RegSetValueExW(h, v.name.empty() ? nullptr : W(v.name.c_str()), 0, v.type,
-                               v.data.data(), DWORD(v.data.size()));
+                RegSetValueExW(h, v.name.empty() ? nullptr : W(v.name.c_str()), 0, v.type, v.data.data(),
+                               DWORD(v.data.size()));
             RegCloseKey(h);
         }
     }
@@ -82,8 +80,7 @@ OS_EXTERN_C int32_t OsRegCloseKey(OsHKey key) {
     return RegCloseKey(reinterpret_cast<HKEY>(key));
 }
 
-OS_EXTERN_C int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* type, void* data,
-                                    uint32_t* size) {
+OS_EXTERN_C int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* type, void* data, uint32_t* size) {
     if (!key) return OS_ERROR_INVALID_HANDLE;
     DWORD t = 0;
     DWORD s = size ? *size : 0;
@@ -94,14 +91,14 @@ OS_EXTERN_C int32_t OsRegQueryValue(OsHKey key, const char16_t* name, uint32_t* 
     return rc;
 }
 
-OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name, uint32_t* nameChars,
-                                   uint32_t* type, void* data, uint32_t* size) {
+OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name, uint32_t* nameChars, uint32_t* type,
+                                   void* data, uint32_t* size) {
     if (!key || !nameChars) return OS_ERROR_INVALID_PARAMETER;
     DWORD chars = *nameChars;
     DWORD t = 0;
     DWORD s = size ? *size : 0;
-    LONG rc = RegEnumValueW(reinterpret_cast<HKEY>(key), index, W(name), &chars, nullptr, &t,
-                            static_cast<BYTE*>(data), size ? &s : nullptr);
+    LONG rc = RegEnumValueW(reinterpret_cast<HKEY>(key), index, W(name), &chars, nullptr, &t, static_cast<BYTE*>(data),
+                            size ? &s : nullptr);
     // The system counts the name without its terminator on return.
     *nameChars = chars;
     if (type) *type = t;
@@ -109,16 +106,15 @@ OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name, u
     return rc;
 }
 
-OS_EXTERN_C int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const char16_t* name,
-                                  uint32_t type, const void* data, uint32_t size) {
+OS_EXTERN_C int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const char16_t* name, uint32_t type,
+                                  const void* data, uint32_t size) {
     int index = RootIndex(root);
     if (index < 0) return OS_ERROR_INVALID_HANDLE;
     HKEY h = nullptr;
-    LONG rc = RegCreateKeyExW(RootKey(index), subkey ? W(subkey) : L"", 0, nullptr,
-                              CreateOptions(index), KEY_SET_VALUE, nullptr, &h, nullptr);
+    LONG rc = RegCreateKeyExW(RootKey(index), subkey ? W(subkey) : L"", 0, nullptr, CreateOptions(index), KEY_SET_VALUE,
+                              nullptr, &h, nullptr);
     if (rc != ERROR_SUCCESS) return rc;
-    rc = RegSetValueExW(h, name && *name ? W(name) : nullptr, 0, type,
-                        static_cast<const BYTE*>(data), size);
+    rc = RegSetValueExW(h, name && *name ? W(name) : nullptr, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(h);
     return rc;
 }
@@ -151,21 +147,20 @@ OS_EXTERN_C void OsRegUseMemoryStore(OsRegRoot root) {
     RegOverridePredefKey(RootKey(index), nullptr);
     static HKEY parent = [] {
         HKEY h = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kScratchParent, 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &h, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kScratchParent, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS)
             h = nullptr;
         return h;
     }();
     if (parent) {
         if (g_scratch[index][0]) RegDeleteTreeW(parent, g_scratch[index]);
-        std::swprintf(g_scratch[index], 64, L"%lu-%d-%u", GetCurrentProcessId(), index,
-                      ++g_scratchCount);
+        std::swprintf(g_scratch[index], 64, L"%lu-%d-%u", GetCurrentProcessId(), index, ++g_scratchCount);
         // A process that ended before with the same id may have left a key
         // of this name: a new store starts empty.
         RegDeleteTreeW(parent, g_scratch[index]);
         HKEY scratch = nullptr;
-        if (RegCreateKeyExW(parent, g_scratch[index], 0, nullptr, REG_OPTION_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &scratch, nullptr) == ERROR_SUCCESS) {
+        if (RegCreateKeyExW(parent, g_scratch[index], 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &scratch, nullptr) == ERROR_SUCCESS) {
             RegOverridePredefKey(RootKey(index), scratch);
             RegCloseKey(scratch);
         } else {
@@ -176,17 +171,15 @@ OS_EXTERN_C void OsRegUseMemoryStore(OsRegRoot root) {
     }
     bool redirected = g_scratch[index][0] != 0;
     ReleaseSRWLockExclusive(&g_lock);
-    if (!redirected)
-        OutputDebugStringW(L"velto-os: no scratch registry key; the real root stays in use");
+    if (!redirected) OutputDebugStringW(L"velto-os: no scratch registry key; the real root stays in use");
 }
 
-OS_EXTERN_C int32_t OsRegImportText(OsRegRoot root, const char* text, size_t length,
-                                    const char* origin) {
+OS_EXTERN_C int32_t OsRegImportText(OsRegRoot root, const char* text, size_t length, const char* origin) {
     int index = RootIndex(root);
     if (index < 0 || (!text && length)) return -1;
     os::headless::RegKey tree;
-    auto result = os::headless::ImportRegText(tree, RootName(index),
-                                              std::string_view(text ? text : "", length), origin);
+    auto result =
+        os::headless::ImportRegText(tree, RootName(index), std::string_view(text ? text : "", length), origin);
     WriteTree(index, tree, u"");
     return result.malformed;
 }

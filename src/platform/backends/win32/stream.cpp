@@ -1,6 +1,6 @@
 // Memory streams: the system's COM stream over global memory.
-#include <windows.h>
 #include <objidl.h>
+#include <windows.h>
 
 #include "platform/stream.h"
 
