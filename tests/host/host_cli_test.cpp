@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stdlib.h>
@@ -374,6 +376,22 @@ TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
     EXPECT_GT(std::fabs(meanIn / 48000), 0.2);
     EXPECT_LT(std::fabs(meanOut / 48000), 0.02);
     EXPECT_NE(std::string::npos, r.out.find("DC level")) << r.out;
+}
+
+TEST_F(HostCli, ProcessingTwiceGivesTheSameBytesEvenSecondsApart) {
+    // A float file's peak chunk would carry the time of writing: runs a
+    // second apart must still agree byte for byte, for every subtype.
+    WriteWav(W("in.wav"), Noise(2 * 5000), 2, 48000);
+    for (const char* subtype : {"float", "pcm16", "pcm24"}) {
+        SCOPED_TRACE(subtype);
+        const std::string s = std::string(" --subtype ") + subtype;
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("a.wav")) + s).status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("b.wav")) + s).status);
+        const std::string a = Slurp(W("a.wav")), b = Slurp(W("b.wav"));
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the two outputs differ";
+    }
 }
 
 TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {
