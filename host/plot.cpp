@@ -25,8 +25,8 @@ namespace vs = vector_slots;
 namespace {
 
 // Opaque premultiplied pixels.
-constexpr uint32_t kPaper = 0xFFFFFFFF, kPanel = 0xFFF6F7F9, kGrid = 0xFFDFE3E8, kAxis = 0xFF6B7380,
-                   kInk = 0xFF1E2430, kMuted = 0xFF5B6472;
+constexpr uint32_t kPaper = 0xFFFFFFFF, kPanel = 0xFFF6F7F9, kGrid = 0xFFDFE3E8, kAxis = 0xFF6B7380, kInk = 0xFF1E2430,
+                   kMuted = 0xFF5B6472;
 constexpr uint32_t kSeriesColour[2] = {0xFF3A6FB5, 0xFFDD6F1F};
 
 // Logical layout at 96 pixels per inch.
@@ -94,12 +94,13 @@ public:
                       colour, opacity);
     }
     // A path in device pixels, stroked.
-    void Polyline(const std::vector<std::pair<double, double>>& points, uint32_t colour, double width,
-                  double dash = 0, double gap = 0) {
+    void Polyline(const std::vector<std::pair<double, double>>& points, uint32_t colour, double width, double dash = 0,
+                  double gap = 0) {
         if (points.size() < 2) return;
         vs::Get<vs::NoArgs>(r_, VS_BeginPath)(r_);
         vs::Get<vs::Point>(r_, VS_MoveTo)(r_, points[0].first, points[0].second);
-        for (size_t i = 1; i < points.size(); ++i) vs::Get<vs::Point>(r_, VS_LineTo)(r_, points[i].first, points[i].second);
+        for (size_t i = 1; i < points.size(); ++i)
+            vs::Get<vs::Point>(r_, VS_LineTo)(r_, points[i].first, points[i].second);
         vs::Get<vs::Point>(r_, VS_SetDash)(r_, dash, gap);
         vs::Get<vs::SetDouble>(r_, VS_SetLineWidth)(r_, width);
         vs::Get<vs::SetColor>(r_, VS_SetLineColor)(r_, colour);
@@ -116,8 +117,8 @@ public:
             f.TextExtent(t, 0, w, h);
             const double l = (flags & TF_HALIGN_MASK) == TF_RIGHT ? S(x) - w : S(x);
             const double b = (flags & TF_VALIGN_MASK) == TF_BOTTOM ? S(y) : S(y) + h;
-            dib_.FillRect(TRect{int32_t(std::floor(l - S(2))), int32_t(std::floor(b - h)), int32_t(std::ceil(l + w + S(2))),
-                                int32_t(std::ceil(b))},
+            dib_.FillRect(TRect{int32_t(std::floor(l - S(2))), int32_t(std::floor(b - h)),
+                                int32_t(std::ceil(l + w + S(2))), int32_t(std::ceil(b))},
                           kPanel, 210);
         }
         DrawTextAt(dib_, f, t, S(x), S(y), flags, colour, 256);
@@ -145,8 +146,8 @@ struct Axes {
     bool LogX = false;
     double Scale = 1;
     double Px(double x) const {
-        const double t = LogX ? (std::log10(x) - std::log10(X0)) / (std::log10(X1) - std::log10(X0))
-                              : (x - X0) / (X1 - X0);
+        const double t =
+            LogX ? (std::log10(x) - std::log10(X0)) / (std::log10(X1) - std::log10(X0)) : (x - X0) / (X1 - X0);
         return (B.Left + t * B.Width()) * Scale;
     }
     double Py(double y) const { return (B.Bottom - (y - Y0) / (Y1 - Y0) * B.Height()) * Scale; }
@@ -228,8 +229,7 @@ void DrawSamples(Painter& p, const Axes& a, const PlotSeries& s, int channel, ui
 void DrawDcLevel(Painter& p, const Axes& a, double dc, uint32_t colour, int index) {
     if (dc < a.Y0 || dc > a.Y1) return;
     const double y = a.Py(dc);
-    p.Polyline({{a.B.Left * a.Scale, y}, {a.B.Right * a.Scale, y}}, colour, 1.5 * a.Scale, 6 * a.Scale,
-               4 * a.Scale);
+    p.Polyline({{a.B.Left * a.Scale, y}, {a.B.Right * a.Scale, y}}, colour, 1.5 * a.Scale, 6 * a.Scale, 4 * a.Scale);
     char b[48];
     std::snprintf(b, sizeof b, "DC %+.4f", dc);
     // The first series' label at the right end, the second's at the left,
@@ -306,8 +306,7 @@ void WritePlot(const std::string& path, const std::vector<PlotSeries>& series, i
         lx += 24 + w + 28;
     }
     char info[96];
-    std::snprintf(info, sizeof info, "%d Hz, %.2f s, %s", first.SampleRate, seconds,
-                  channels == 2 ? "stereo" : "mono");
+    std::snprintf(info, sizeof info, "%d Hz, %.2f s, %s", first.SampleRate, seconds, channels == 2 ? "stereo" : "mono");
     p.Text(info, kWidth - kMarginRight, 48, TF_RIGHT | TF_VCENTER, kMuted);
 
     const double columnWidth = (kWidth - kMarginLeft - kMarginRight - (channels - 1) * kColumnGap) / channels;
@@ -340,8 +339,10 @@ void WritePlot(const std::string& path, const std::vector<PlotSeries>& series, i
             p.Clip(&zoom.B);
             DrawSamples(p, zoom, s, ch, kSeriesColour[i]);
             p.Clip(&spectrum.B);
-            DrawSpectrum(p, spectrum, PowerSpectrumDb(s.Data, s.Channels, ch, SpectrumOrder((long long)(s.Data.size()) / s.Channels)), s.SampleRate,
-                         kSeriesColour[i]);
+            DrawSpectrum(
+                p, spectrum,
+                PowerSpectrumDb(s.Data, s.Channels, ch, SpectrumOrder((long long)(s.Data.size()) / s.Channels)),
+                s.SampleRate, kSeriesColour[i]);
             p.Clip(nullptr);
         }
         // DC levels on top of both waveform panels.

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct PlotSeries {
-    std::string Name; // legend text
+    std::string Name;        // legend text
     std::vector<float> Data; // interleaved
     int Channels = 0;
     int SampleRate = 0;
