@@ -526,6 +526,11 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                 OsCombineRgn(clipR, clipR, saved, OS_RGN_AND);
                 OsSelectClipRgnDevice(sdc, clipR);
                 OsDeleteRgn(clipR);
+                // A paint that changes the tree (hides, moves, invalidates)
+                // meets a locked list: it is neither used nor rebuilt during
+                // the walk, the change's invalidation covers the plain
+                // rectangle, and the next paint rebuilds and repaints it.
+                ++list->LockCount;
                 try {
                     for (int32_t i = list->Count - 1; i >= 0; --i) {
                         const TPaintEntry& e = list->Entry(i);
@@ -534,9 +539,11 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                         PaintEntry(*surface, sdc, e);
                     }
                 } catch (...) {
+                    --list->LockCount;
                     RestoreClip(sdc, saved);
                     throw;
                 }
+                --list->LockCount;
                 RestoreClip(sdc, saved);
             }
             if (temp) temp->DrawToDC(Dc, box.Left, box.Top, box);
