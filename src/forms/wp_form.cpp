@@ -6,6 +6,7 @@
 #include "controls/menu_hooks.h"
 #include "controls/paint_root.h"
 #include "controls/quick_canvas.h"
+#include "controls/quick_win_control.h"
 #include "forms/snap.h"
 #include "framework/application.h"
 #include "framework/screen.h"
@@ -480,7 +481,7 @@ void TCustomWPForm::WndProc(TMessage& m) {
         }
         break;
     case OS_WM_TOUCH:
-        if (QuickControlHooks.TouchInput && HandleAllocated()) QuickControlHooks.TouchInput(Handle(), m);
+        if (!PassTouchToEngine(this, m)) return;
         break;
     case OS_WM_SETCURSOR:
         // A click outside the enabled windows, or any modal form open: the arrow.

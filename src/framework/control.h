@@ -72,6 +72,9 @@ struct TMargins {
 
 class TControl : public TComponent {
 public:
+    // False once the control is destroyed: a caller that runs an event
+    // handler which may free the control keeps this and checks it after.
+    std::shared_ptr<const bool> AliveFlag() const { return alive_; }
     explicit TControl(TComponent* Owner);
     ~TControl() override;
 

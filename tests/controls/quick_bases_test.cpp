@@ -264,6 +264,30 @@ TEST_F(QuickBases, RawTouchGoesToTheTouchEngineFirst) {
     QuickControlHooks = saved;
 }
 
+// A control that closes (frees) itself on touch, as a button closing its
+// form does: nothing of the window procedure may run on it afterwards.
+TEST_F(QuickBases, WindowFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    MakeRoot();
+    form->Show();
+    Pump();
+    ASSERT_TRUE(OsRegisterTouchWindow(board->Handle(), 0));
+    TQuickControlHooks saved = QuickControlHooks;
+    static TControl* victim = nullptr;
+    victim = board;
+    QuickControlHooks.TouchInput = [](OsHWND, TMessage&) {
+        delete victim;
+        victim = nullptr;
+    };
+    TPoint s = board->ClientToScreen(TPoint{20, 20});
+    OsTouchPoint p{s.X * 100, s.Y * 100, 1, OS_TOUCHEVENTF_DOWN, 0, 0};
+    ASSERT_TRUE(OsInjectTouch(&p, 1));
+    Pump();
+    EXPECT_EQ(victim, nullptr) << "the handler ran and freed the window";
+    EXPECT_EQ(form->ControlCount(), 0);
+    board = nullptr;
+    QuickControlHooks = saved;
+}
+
 TEST_F(QuickBases, TranslucentWindowedChildBlendsWithItsDescendantsAndHidesNothing) {
     MakeRoot();
     auto* pane = new Board(form.get(), 0xFF00FF00);

@@ -398,6 +398,25 @@ TEST_F(WPForm, RawTouchReachesTheTouchEngineFirst) {
     QuickControlHooks = saved;
 }
 
+TEST_F(WPForm, FormFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    auto f = MakeForm(Bounds(100, 100, 200, 150));
+    f->Show();
+    Pump();
+    ASSERT_TRUE(OsRegisterTouchWindow(f->Handle(), 0));
+    TQuickControlHooks saved = QuickControlHooks;
+    static TCustomWPForm* victim = nullptr;
+    victim = f.release();
+    QuickControlHooks.TouchInput = [](OsHWND, TMessage&) {
+        delete victim;
+        victim = nullptr;
+    };
+    OsTouchPoint p{150 * 100, 150 * 100, 1, OS_TOUCHEVENTF_DOWN, 0, 0};
+    ASSERT_TRUE(OsInjectTouch(&p, 1));
+    Pump();
+    EXPECT_EQ(victim, nullptr) << "the handler ran and freed the form";
+    QuickControlHooks = saved;
+}
+
 TEST_F(WPForm, ClickOutsideTheEnabledWindowsShowsTheArrow) {
     auto f = MakeForm(Bounds(100, 100, 200, 150));
     f->SetCursor(crCross);
