@@ -680,6 +680,8 @@ bool RouteWheel(TControl* Sender, const TMessage& Wheel, bool AsMessage) {
 
 void CaptureMouse(TControl* Control) {
     if (!Control) return;
+    // Any control may be remembered: each one's destruction must reach us.
+    ControlDestroyedHook = ForgetQuickControl;
     g_rememberedCapture = Control;
     SetCaptureControl(Control);
     g_rememberedCapture = Control;
@@ -728,7 +730,10 @@ bool IsTouchTarget(const TControl* Control) {
 }
 
 TControl* ContextMenuTarget() { return g_contextTarget; }
-void SetContextMenuTarget(TControl* Control) { g_contextTarget = Control; }
+void SetContextMenuTarget(TControl* Control) {
+    ControlDestroyedHook = ForgetQuickControl;
+    g_contextTarget = Control;
+}
 
 void ForgetQuickControl(TControl* Control) {
     if (g_contextTarget == Control) g_contextTarget = nullptr;

@@ -268,3 +268,7 @@ public:
 // through their parent's window); null when none. Setting null releases.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+// Called by every control's destructor (any class, not only the layers'
+// own), so that a layer above that remembers controls can forget one.
+// Set once at start or on first use; UI thread.
+extern void (*ControlDestroyedHook)(TControl* Control);

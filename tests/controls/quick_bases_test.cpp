@@ -195,6 +195,24 @@ TEST_F(QuickBases, CaptureTakenAwayEndsTheDragWithAMouseUpOutside) {
     OsReleaseCapture();
 }
 
+// CaptureMouse serves any control, not only the toolkit's: one freed while
+// remembered must be forgotten before a toolkit window next loses the capture.
+TEST_F(QuickBases, RememberedCaptureOfAPlainControlIsForgottenWhenItIsFreed) {
+    MakeRoot();
+    auto* plain = new TWinControl(form.get());
+    plain->SetBounds(10, 10, 50, 50);
+    plain->SetParent(board);
+    form->Show();
+    Pump();
+    CaptureMouse(plain);
+    ASSERT_EQ(RememberedCaptureControl(), plain);
+    delete plain;
+    EXPECT_EQ(RememberedCaptureControl(), nullptr);
+    SetCaptureControl(board);
+    OsReleaseCapture(); // the toolkit window loses it: asks who was remembered
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
 TEST_F(QuickBases, ScaleFormToMetricsSwitchesTheTreeAndScalesByPPI) {
     InitDispMetrics();
     ASSERT_NE(MainMetrics, nullptr);
