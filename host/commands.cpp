@@ -136,6 +136,8 @@ int RunCommand(const Args& a) {
     if (a.command == "demo") return CmdDemo(a);
     if (a.command == "diff") return CmdDiff(a);
     if (a.command == "validate") return CmdValidate(a);
+    if (a.command == "snapshot") return CmdSnapshot(a);
+    if (a.command == "editor") return CmdEditor(a);
     throw UsageError("unknown command '" + a.command + "'");
 }
 
