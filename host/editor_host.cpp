@@ -39,8 +39,7 @@ OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wP
 std::string DescribeEvent(const HostEvent& e, const std::string& instance) {
     const std::string who = instance.empty() ? "" : instance + ": ";
     switch (e.kind) {
-    case HostEvent::Notify:
-        return who + "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
+    case HostEvent::Notify: return who + "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
     case HostEvent::Hint: return who + "hint " + e.text;
     case HostEvent::Request: break;
     }
@@ -230,9 +229,9 @@ bool HostedPlug::LoadState(const std::vector<uint8_t>& bytes) {
     return now.size() <= bytes.size() && std::equal(now.begin(), now.end(), bytes.begin());
 }
 
-void HostedPlug::Discard() {
+void HostedPlug::Discard(bool hideFirst) {
     if (!o_) return;
-    if (shown_) ShowIn(nullptr);
+    if (shown_ && hideFirst) ShowIn(nullptr);
     o_->Table->Discard(o_);
     o_ = nullptr;
     host_.Gone(tag_);

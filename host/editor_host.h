@@ -115,7 +115,8 @@ public:
     // True when the plug-in took the bytes (it saves them back).
     bool LoadState(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> SaveState();
-    void Discard();
+    // Discard; hideFirst hides a shown editor before, as a host should.
+    void Discard(bool hideFirst = true);
 
 private:
     EditorHost& host_;

@@ -44,10 +44,10 @@ struct ScriptError : HostError {
 const std::map<std::string, uint32_t>& KeyNames() {
     static const std::map<std::string, uint32_t> keys = [] {
         std::map<std::string, uint32_t> k = {
-            {"enter", OS_VK_RETURN},  {"escape", OS_VK_ESCAPE}, {"tab", OS_VK_TAB},     {"space", OS_VK_SPACE},
+            {"enter", OS_VK_RETURN},   {"escape", OS_VK_ESCAPE}, {"tab", OS_VK_TAB},       {"space", OS_VK_SPACE},
             {"backspace", OS_VK_BACK}, {"delete", OS_VK_DELETE}, {"insert", OS_VK_INSERT}, {"home", OS_VK_HOME},
-            {"end", OS_VK_END},       {"pageup", OS_VK_PRIOR},  {"pagedown", OS_VK_NEXT}, {"left", OS_VK_LEFT},
-            {"right", OS_VK_RIGHT},   {"up", OS_VK_UP},         {"down", OS_VK_DOWN},     {"apps", OS_VK_APPS},
+            {"end", OS_VK_END},        {"pageup", OS_VK_PRIOR},  {"pagedown", OS_VK_NEXT}, {"left", OS_VK_LEFT},
+            {"right", OS_VK_RIGHT},    {"up", OS_VK_UP},         {"down", OS_VK_DOWN},     {"apps", OS_VK_APPS},
         };
         for (char c = 'a'; c <= 'z'; ++c) k[std::string(1, c)] = uint32_t(std::toupper(c));
         for (char c = '0'; c <= '9'; ++c) k[std::string(1, c)] = uint32_t(c);
@@ -64,10 +64,18 @@ struct Shape {
 };
 const std::map<std::string, Shape>& Verbs() {
     static const std::map<std::string, Shape> verbs = {
-        {"hover", {2, false}},   {"click", {2, false}},          {"right-click", {2, false}},
-        {"wheel", {3, false}},   {"key", {0, true}},             {"navigate", {1, false}},
-        {"wait", {1, false}},    {"capture", {0, true}},         {"show", {0, false}},
-        {"hide", {0, false}},    {"host-window", {0, true}},     {"move", {2, false}},
+        {"hover", {2, false}},
+        {"click", {2, false}},
+        {"right-click", {2, false}},
+        {"wheel", {3, false}},
+        {"key", {0, true}},
+        {"navigate", {1, false}},
+        {"wait", {1, false}},
+        {"capture", {0, true}},
+        {"show", {0, false}},
+        {"hide", {0, false}},
+        {"host-window", {0, true}},
+        {"move", {2, false}},
         {"destroy-host-window", {0, false}},
     };
     return verbs;
@@ -102,8 +110,9 @@ std::vector<Action> ParseScript(const std::string& path) {
         const Shape shape = verb->second;
         if (int(w.size()) != 1 + shape.numbers + (shape.word ? 1 : 0))
             throw bad(w[0] + " takes " +
-                      (shape.word ? std::string("a name") : shape.numbers ? std::to_string(shape.numbers) + " numbers"
-                                                                          : std::string("nothing")));
+                      (shape.word      ? std::string("a name")
+                       : shape.numbers ? std::to_string(shape.numbers) + " numbers"
+                                       : std::string("nothing")));
         Action a{line, text, w[0], {}, {}};
         for (int i = 0; i < shape.numbers; ++i) {
             long long v = 0;
@@ -115,7 +124,8 @@ std::vector<Action> ParseScript(const std::string& path) {
         if (a.verb == "key" && !KeyNames().count(a.word)) throw bad("unknown key '" + a.word + "'");
         if (a.verb == "host-window" && a.word != "A" && a.word != "B") throw bad("host windows are A and B");
         if (a.verb == "wait" && (a.numbers[0] < 0 || a.numbers[0] > 60000)) throw bad("wait takes 0..60000 ms");
-        if (a.verb == "wheel" && (a.numbers[2] < -100 || a.numbers[2] > 100)) throw bad("wheel takes -100..100 notches");
+        if (a.verb == "wheel" && (a.numbers[2] < -100 || a.numbers[2] > 100))
+            throw bad("wheel takes -100..100 notches");
         actions.push_back(a);
     }
     return actions;

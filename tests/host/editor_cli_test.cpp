@@ -75,7 +75,7 @@ TEST_F(EditorCli, SnapshotsMatchTheirGoldenImagesAtEachResolution) {
     struct Case {
         const char* status;
         int ppi, w, h;
-    } cases[] = {{"on", 96, 170, 55},  {"off", 96, 170, 55},  {"on", 144, 255, 83},
+    } cases[] = {{"on", 96, 170, 55},   {"off", 96, 170, 55},  {"on", 144, 255, 83},
                  {"off", 144, 255, 83}, {"on", 192, 340, 110}, {"off", 192, 340, 110}};
     for (const auto& c : cases) {
         const std::string name = std::string("editor-") + c.status + "-" + std::to_string(c.ppi);
@@ -132,14 +132,10 @@ TEST_F(EditorCli, BadScriptLinesNameTheirLineAndRunNothing) {
         const char* line;
         const char* says;
     } cases[] = {
-        {"jump 3 4", "unknown action 'jump'"},
-        {"click 3", "click takes 2 numbers"},
-        {"click 3 four", "'four' is not a number"},
-        {"key hyper", "unknown key 'hyper'"},
-        {"host-window C", "host windows are A and B"},
-        {"wait -5", "wait takes 0..60000 ms"},
-        {"capture", "capture takes a name"},
-        {"show now", "show takes nothing"},
+        {"jump 3 4", "unknown action 'jump'"},         {"click 3", "click takes 2 numbers"},
+        {"click 3 four", "'four' is not a number"},    {"key hyper", "unknown key 'hyper'"},
+        {"host-window C", "host windows are A and B"}, {"wait -5", "wait takes 0..60000 ms"},
+        {"capture", "capture takes a name"},           {"show now", "show takes nothing"},
     };
     for (const auto& c : cases) {
         std::ofstream(P("bad.txt")) << "# a comment\nshow\n\n" << c.line << "\nhide\n";
