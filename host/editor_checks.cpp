@@ -299,7 +299,8 @@ void EditorClick(CheckContext& ctx) {
     for (const auto& e : rig.host.events) {
         if (e.kind == HostEvent::Notify) {
             ++notifies;
-            if (e.id != 0 || e.index != 0) Fail("the click notified (" + Num(e.id) + ", " + Num(e.index) + "), not (0, 0)");
+            if (e.id != 0 || e.index != 0)
+                Fail("the click notified (" + Num(e.id) + ", " + Num(e.index) + "), not (0, 0)");
             if (offHint) Fail("the hint \"Off\" came before NotifyParamEdited");
         }
         if (e.kind == HostEvent::Hint && e.text == "Off") offHint = true;
@@ -326,7 +327,8 @@ void EditorClick(CheckContext& ctx) {
     if (p.Param(0, 1, PF_SET | PF_UPDATE_CONTROL) != 1) Fail("AccessParam (0, 1, 0x11) did not answer 1");
     WaitVirtual(500);
     if (!rig.host.events.empty()) Fail("AccessParam (0, 1, 0x11) sent " + DescribeEvent(rig.host.events.front()));
-    if (Snapshot(rig, p, "after AccessParam (0, 1, 0x11)") != on) Fail("AccessParam (0, 1, 0x11) did not move the switch on");
+    if (Snapshot(rig, p, "after AccessParam (0, 1, 0x11)") != on)
+        Fail("AccessParam (0, 1, 0x11) did not move the switch on");
 
     struct Full {
         int32_t value, expected;
@@ -443,12 +445,9 @@ void EditorCycles(CheckContext& ctx) {
 
 const std::vector<CheckDef>& EditorChecks() {
     static const std::vector<CheckDef> checks = {
-        {"editor-windows", 2, EditorWindows},
-        {"editor-not-a-window", 2, EditorNotAWindow},
-        {"editor-snapshot", 2, EditorSnapshot},
-        {"editor-click", 2, EditorClick},
-        {"editor-hints", 3, EditorHints},
-        {"editor-discard-shown", 3, EditorDiscardShown},
+        {"editor-windows", 2, EditorWindows},   {"editor-not-a-window", 2, EditorNotAWindow},
+        {"editor-snapshot", 2, EditorSnapshot}, {"editor-click", 2, EditorClick},
+        {"editor-hints", 3, EditorHints},       {"editor-discard-shown", 3, EditorDiscardShown},
         {"editor-cycles", 4, EditorCycles},
     };
     return checks;
