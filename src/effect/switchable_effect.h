@@ -11,7 +11,8 @@
 //   words and one wake-up message goes to the user-interface thread.
 // - TransferState: any thread, not concurrently with itself; a load moves
 //   the control as AccessParam does.
-// - NameOf: any thread; the names never change after construction.
+// - NameOf: any thread; the names (the controls' hints) and the controls'
+//   ranges that PF_FROM_FULL_RANGE reads never change after construction.
 // - HandleMessage, construction and Discard: the user-interface thread.
 //   PM_RESET and PM_SAMPLE_RATE may arrive while a block runs: the reset is
 //   a request the next block honours and the coefficients are published as
