@@ -21,7 +21,10 @@
 #include "platform/timer.h"
 #include "validate.h"
 
+#if defined(__linux__)
+// Present when a sanitizer owns the heap (its count then is the one to read).
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+#endif
 
 namespace {
 
@@ -404,7 +407,9 @@ int32_t CountWindows(OsHWND parent) {
 
 // Heap bytes in use (the sanitizer's count when it owns the heap); -1 unknown.
 long long HeapInUse() {
+#if defined(__linux__)
     if (__sanitizer_get_current_allocated_bytes) return (long long)__sanitizer_get_current_allocated_bytes();
+#endif
 #if defined(__GLIBC__)
     return (long long)mallinfo2().uordblks;
 #else
