@@ -45,9 +45,9 @@ protected:
     }
     void TearDown() override { ::unsetenv("VELTO_DESKTOP_SETTINGS"); }
 
-    Result Run(std::vector<std::string> args) {
+    Result Run(std::vector<std::string> args, const std::string& plugin = VELTO_PLUGIN_PATH) {
         args.push_back("--plugin");
-        args.push_back(VELTO_PLUGIN_PATH);
+        args.push_back(plugin);
         std::vector<const char*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
         argv.push_back(nullptr);
@@ -110,6 +110,13 @@ TEST_F(EditorCli, BadSnapshotArgumentsAreOneLineErrors) {
         EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
     }
+}
+
+TEST_F(EditorCli, SnapshotOfAPlugInWithoutAnEditorIsAOneLineError) {
+    const Result r = Run({"snapshot", P("none.png")}, std::string(VELTO_BROKEN_DIR) + "/broken_none.so");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("velto-host: the plug-in showed no editor window\n", r.err);
+    EXPECT_FALSE(fs::exists(P("none.png")));
 }
 
 // The session kept in the repository: its printed lines and captures are
