@@ -138,6 +138,8 @@ int RunCommand(const Args& a) {
     if (a.command == "diff") return CmdDiff(a);
     if (a.command == "validate") return CmdValidate(a);
     if (a.command == "analyze") return CmdAnalyze(a);
+    if (a.command == "snapshot") return CmdSnapshot(a);
+    if (a.command == "editor") return CmdEditor(a);
     throw UsageError("unknown command '" + a.command + "'");
 }
 

@@ -65,7 +65,9 @@ void FinishTimers() {
     FinalizeQuickTimers();
 }
 
-// Order of the Overview's Load paragraph.
+// Dependency order: each step uses only what the steps above it set up
+// (the heap and number format first, then the signal library, the helper,
+// surfaces, text, touch, metrics and the look, the animation timer last).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},

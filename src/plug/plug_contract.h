@@ -12,7 +12,7 @@
 // 32-bit. Every offset is checked below for both widths.
 //
 // Threads: which thread calls each slot is stated where the slot is
-// implemented (velto_plug.h, test_plug.h); this header only lays out data.
+// implemented (velto_plug.h, switchable_effect.h); this header only lays out data.
 #pragma once
 
 #include <stddef.h>
