@@ -42,10 +42,23 @@ std::string DefaultPluginPath() {
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     {
+        // No box: the loader's reason comes back as a debugger line and is
+        // said once, in the error below.
+        const uint32_t mode = OsSetErrorMode(OS_SEM_NOOPENFILEERRORBOX | OS_SEM_FAILCRITICALERRORS);
         DebugCapture capture(loadLines_);
         module_ = OsLoadLibrary(os::ToUtf16(path).c_str());
+        OsSetErrorMode(mode);
     }
-    if (!module_) throw HostError("cannot load the plug-in " + path);
+    if (!module_) {
+        std::string why = OsGetFileAttributes(os::ToUtf16(path).c_str()) == OS_INVALID_FILE_ATTRIBUTES
+                              ? "no such file"
+                              : "not a loadable library";
+        const std::string prefix = "velto-os: " + path + ": ", suffix = "; not loaded";
+        for (const auto& line : loadLines_)
+            if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size())
+                why = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+        throw HostError("cannot load the plug-in " + path + ": " + why);
+    }
     create_ = reinterpret_cast<TCreatePlugInstance>(OsGetProcAddress(module_, VP_ENTRY_POINT_NAME));
     if (!create_) {
         OsFreeLibrary(module_);

@@ -401,6 +401,63 @@ TEST_F(HostCli, MissingSignalEntryIsReportedNotCrashed) {
     EXPECT_NE(std::string::npos, r.err.find("ippsCopy_64s")) << r.err;
 }
 
+TEST_F(HostCli, ACutEmptyOrJunkSignalLibraryIsRefusedInOneLineNamingIt) {
+    const std::string bin = fs::path(VELTO_PLUGIN_PATH).parent_path().string();
+    const std::string whole = Slurp(bin + "/dsp_ippv2.so");
+    const std::pair<const char*, std::string> cases[] = {
+        {"first 4 KB", whole.substr(0, 4096)},
+        {"empty", ""},
+        {"junk", "not a library\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(libs_ + "/dsp_ippv2.so", std::ios::binary | std::ios::trunc) << bytes;
+        const Result r = Run("info");
+        EXPECT_EQ(2, r.status) << name;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << name << ": " << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("signal library " + libs_ + "/dsp_ippv2.so not loadable: not a complete shared library"))
+            << name << ": " << r.err;
+    }
+}
+
+TEST_F(HostCli, AMissingSignalLibraryIsSaidFirstWithTheFoldersSearched) {
+    // An installation of its own, so the program's folder holds no library.
+    const std::string bin = fs::path(VELTO_PLUGIN_PATH).parent_path().string(), inst = dir_.Path() + "/inst";
+    fs::create_directories(inst);
+    for (const char* file : {"velto-host", "VeltoPlug.so", "libvelto-os.so", "DeridEzovUruza.so"})
+        fs::copy_file(bin + "/" + file, inst + "/" + file);
+    fs::remove(libs_ + "/dsp_ippv2.so");
+    const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr", host = inst + "/velto-host";
+    const char* argv[] = {"info", nullptr};
+    OsSpawnParams p{host.c_str(), argv, out.c_str(), err.c_str(), 600000, 0};
+    OsProcessResult r{};
+    OsSpawnAndWait(&p, &r);
+    const std::string text = Slurp(err);
+    EXPECT_EQ(2, r.exitCode) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+    const size_t said =
+        text.find("signal library dsp_ippv2.so not found (folders searched: " + libs_ + "/, " + inst + "/)");
+    EXPECT_NE(std::string::npos, said) << text;
+    EXPECT_LT(said, text.find("entry missing")) << text;
+}
+
+TEST_F(HostCli, APlugInPathThatIsNotALoadableLibraryGivesOneLine) {
+    std::ofstream(W("junk.so")) << "not a library";
+    std::ofstream(W("cut.so"), std::ios::binary) << Slurp(VELTO_PLUGIN_PATH).substr(0, 4096);
+    const std::pair<std::string, const char*> cases[] = {
+        {W("junk.so"), "not a complete shared library"},
+        {W("cut.so"), "not a complete shared library"},
+        {W("missing.so"), "no such file"},
+        {work_, "not a complete shared library"},
+    };
+    for (const auto& [path, why] : cases) {
+        const Result r = RunHost("info --plugin " + Quote(path), dir_.Path());
+        EXPECT_EQ(2, r.status) << path;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << path << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("velto-host: cannot load the plug-in " + path + ": " + why)) << r.err;
+    }
+}
+
 } // namespace
 
 namespace {
