@@ -27,7 +27,11 @@ const char kUsage[] =
     "  demo [DIR]                        process a test signal of its own into DIR (./demo-out)\n"
     "  validate [--level 1..10] [--seed N] [--repeat N] [--json] [--only NAME] [--skip NAME]\n"
     "                                    checks of the plug-in contract, each in a child process\n"
-    "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n";
+    "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n"
+    "\n"
+    "process and state save write through a hidden .OUT.partial-XXXXXX beside OUT, renamed into place\n"
+    "when complete. An interrupt (Ctrl+C, SIGTERM, SIGHUP) removes it; after a crash or SIGKILL it may\n"
+    "be left in OUT's folder, to be deleted by hand.\n";
 
 // Options each command takes (all take --plugin); a flag has no value.
 const std::map<std::string, std::set<std::string>> kOptions = {

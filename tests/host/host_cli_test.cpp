@@ -393,6 +393,98 @@ TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {
     EXPECT_EQ(2, Run("diff " + Quote(W("a.wav")) + " " + Quote(W("missing.wav"))).status);
 }
 
+TEST_F(HostCli, DiffTakesNaNAsEqualCountsNaNMismatchesAndTakesTheRmsOverEverySample) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> a(2 * 1000, 0.25f);
+    a[10] = nan, a[11] = inf;
+    std::vector<float> b = a;
+    b[1500] = 0.75f; // after the NaN: the peak and the RMS must see it
+    std::vector<float> c = a;
+    c[20] = nan;
+    WriteWav(W("a.wav"), a, 2, 44100);
+    WriteWav(W("b.wav"), b, 2, 44100);
+    WriteWav(W("c.wav"), c, 2, 44100);
+    const Result self = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("a.wav")));
+    EXPECT_EQ(0, self.status) << self.out;
+    EXPECT_NE(std::string::npos, self.out.find("identical: 1000 frames")) << self.out;
+    const Result later = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("b.wav")));
+    EXPECT_EQ(1, later.status);
+    EXPECT_NE(std::string::npos, later.out.find("largest difference 0.5 ")) << later.out;
+    EXPECT_NE(std::string::npos, later.out.find("at frame 750 channel 0")) << later.out;
+    // One difference of 0.5 among 2000 samples: 20 log10(0.5 / sqrt(2000)).
+    EXPECT_NE(std::string::npos, later.out.find("rms of the difference -39.03 dB")) << later.out;
+    EXPECT_EQ(std::string::npos, later.out.find("NaN")) << later.out;
+    const Result nanOnly = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("c.wav")));
+    EXPECT_EQ(1, nanOnly.status);
+    EXPECT_NE(std::string::npos, nanOnly.out.find("NaN in one file only: 1 samples, the first at frame 10 channel 0"))
+        << nanOnly.out;
+    EXPECT_EQ(std::string::npos, nanOnly.out.find("inf")) << nanOnly.out;
+}
+
+TEST_F(HostCli, StateLoadOfAVersionZeroStateIsTakenAsThePlugInTakesIt) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"v0-off", std::string({0, 0, 0, 0, 0, 0, 0, 0})},
+        {"v0-seven", std::string({0, 0, 0, 0, 7, 0, 0, 0})},
+        {"v1-on", std::string({1, 0, 0, 0, 1, 0, 0, 0})},
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(W(name), std::ios::binary) << bytes;
+        const Result r = Run("state load " + Quote(W(name)));
+        EXPECT_EQ(0, r.status) << name << ": " << r.out << r.err;
+        EXPECT_EQ(0u, r.out.rfind("loaded ", 0)) << name << ": " << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("= " + std::to_string(int(bytes[4])) + " (")) << name << ": " << r.out;
+        EXPECT_EQ("", r.err) << name;
+    }
+    WriteWav(W("in.wav"), Noise(2 * 500), 2, 44100);
+    const Result p =
+        Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("v0-off")));
+    EXPECT_EQ(0, p.status) << p.err;
+    EXPECT_TRUE(BitEqual(ReadWav(W("in.wav")), ReadWav(W("out.wav"))));
+}
+
+TEST_F(HostCli, AnInterruptedProcessRemovesItsPartialOutput) {
+    // The input is a pipe that delivers a little audio and then waits, so
+    // the run is surely under way, its partial output made, when the
+    // signal comes.
+    WriteWav(W("head.wav"), Noise(2 * 20000), 2, 44100);
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        const std::string run = W(std::string("run-") + sig);
+        fs::create_directories(run);
+        const std::string script = "mkfifo " + Quote(run + "/in.wav") + "; (cat " + Quote(W("head.wav")) +
+                                   "; exec sleep 20) > " + Quote(run + "/in.wav") + " & w=$!; (i=0; until ls -A " +
+                                   Quote(run) + " | grep -q partial || " +
+                                   "[ $i -ge 1000 ]; do sleep 0.02; i=$((i+1)); done; kill -" + sig +
+                                   " $$; kill $w) & exec " + Quote(VELTO_HOST) + " process " + Quote(run + "/in.wav") +
+                                   " " + Quote(run + "/out.wav") + " --plugin " + Quote(VELTO_PLUGIN_PATH);
+        const char* argv[] = {"-c", script.c_str(), nullptr};
+        const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr";
+        OsSpawnParams p{"/bin/sh", argv, out.c_str(), err.c_str(), 60000, 0};
+        OsProcessResult r{};
+        OsSpawnAndWait(&p, &r);
+        EXPECT_EQ(OS_PROCESS_SIGNALED, r.outcome) << sig << ": " << Slurp(err);
+        EXPECT_EQ(std::string("SIG") + sig, r.signalName);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(run)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"in.wav"}, left) << sig;
+    }
+}
+
+TEST_F(HostCli, HelpSaysWhereACrashMayLeaveAPartialOutput) {
+    const Result r = RunHost("--help", dir_.Path());
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(".OUT.partial-XXXXXX beside OUT")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("after a crash")) << r.out;
+}
+
+TEST_F(HostCli, AHeaderOnlyWavSaysItHeldNoAudio) {
+    WriteWav(W("empty.wav"), {}, 2, 44100);
+    const Result r = Run("process " + Quote(W("empty.wav")) + " " + Quote(W("out.wav")));
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("processed 0 frames into " + W("out.wav") + " (the input holds no audio)"))
+        << r.out;
+    EXPECT_TRUE(fs::exists(W("out.wav")));
+}
+
 TEST_F(HostCli, MissingSignalEntryIsReportedNotCrashed) {
     fs::remove(libs_ + "/dsp_ippv2.so");
     fs::copy_file(std::string(VELTO_FAKES_DIR) + "/fake_signal_no_copy64s.so", libs_ + "/dsp_ippv2.so");
