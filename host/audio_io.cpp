@@ -10,6 +10,7 @@
 #include <random>
 
 #include "host_error.h"
+#include "interrupt_cleanup.h"
 #include "platform/library.h"
 
 namespace {
@@ -206,6 +207,7 @@ std::vector<float> ReadAll(const std::string& path, int* channels, int* sampleRa
 
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string temp = MakeTemp(path);
+    const InterruptCleanup partial(temp);
     FILE* f = std::fopen(temp.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f) ok = std::fclose(f) == 0 && ok;

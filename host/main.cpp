@@ -32,7 +32,11 @@ const char kUsage[] =
     "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n"
     "  snapshot OUT.png [--status on|off] [--state FILE] [--ppi N]\n"
     "                                    the editor as the plug-in draws it for the host\n"
-    "  editor SCRIPT [--capture-dir DIR] plays a script of input on the editor (see the README)\n";
+    "  editor SCRIPT [--capture-dir DIR] plays a script of input on the editor (see the README)\n"
+    "\n"
+    "process and state save write through a hidden .OUT.partial-XXXXXX beside OUT, renamed into place\n"
+    "when complete. An interrupt (Ctrl+C, SIGTERM, SIGHUP) removes it; after a crash or SIGKILL it may\n"
+    "be left in OUT's folder, to be deleted by hand.\n";
 
 // Options each command takes (all take --plugin); a flag has no value.
 const std::map<std::string, std::set<std::string>> kOptions = {

@@ -29,13 +29,13 @@ void LoadSignalStep() {
     int bound = 0;
     const void* const* slots = reinterpret_cast<const void* const*>(&Signal);
     for (int i = 0; i < kSignalEntryCount; ++i) bound += slots[i] != nullptr;
-    std::u16string where = u"not found";
+    std::u16string what = SignalLibraryFailure().empty() ? u"signal library not found" : SignalLibraryFailure();
     if (OsModule m = SignalLibHandle()) {
         char16_t path[1024];
         uint32_t n = OsGetModuleFileName(m, path, 1024);
-        where = n && n < 1024 ? std::u16string(path, n) : u"(path unknown)";
+        what = u"signal library " + (n && n < 1024 ? std::u16string(path, n) : u"(path unknown)");
     }
-    std::u16string line = u"VeltoPlug: signal library " + where + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
+    std::u16string line = u"VeltoPlug: " + what + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
                           os::ToUtf16(std::to_string(kSignalEntryCount)) + u" entries bound" +
                           (all ? u"" : u" (incomplete)");
     OsOutputDebugString(line.c_str());
