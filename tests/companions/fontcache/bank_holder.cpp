@@ -26,8 +26,7 @@ void VELTO_CALL Count(void* hits, int32_t i) { ++static_cast<int*>(hits)[i]; }
 void Hold() {
     g_companion = OsLoadLibrary(u"" VELTO_UNLOAD_FONTCACHE_U);
     if (!g_companion) return;
-    auto acquire =
-        reinterpret_cast<TAcquireSharedThreadBank>(OsGetProcAddress(g_companion, "AcquireSharedThreadBank"));
+    auto acquire = reinterpret_cast<TAcquireSharedThreadBank>(OsGetProcAddress(g_companion, "AcquireSharedThreadBank"));
     g_export = reinterpret_cast<const void*>(acquire);
     if (!acquire) return;
     g_bank = acquire();
