@@ -170,6 +170,9 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
     }
     // Integer formats clip instead of wrapping around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk carries the time of writing: without it the same
+    // input gives the same bytes on every run and every system.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 AudioWriter::~AudioWriter() {

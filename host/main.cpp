@@ -25,7 +25,9 @@ const char kUsage[] =
     "  process IN OUT [--status on|off] [--block N] [--state FILE] [--subtype pcm16|pcm24|float]\n"
     "  state save FILE [--status on|off]\n"
     "  state load FILE\n"
-    "  demo [DIR]                        process a test signal of its own into DIR (./demo-out)\n"
+    "  demo [DIR] [--ppi N]              process a test signal of its own into DIR (./demo-out), with plot.png\n"
+    "  analyze IN [OUT] [--plot FILE.png] [--ppi N] [--json]\n"
+    "                                    DC offset, RMS and peak per channel; the plot of one file or two overlaid\n"
     "  validate [--level 1..10] [--seed N] [--repeat N] [--json] [--only NAME] [--skip NAME]\n"
     "                                    checks of the plug-in contract, each in a child process\n"
     "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n";
@@ -36,7 +38,8 @@ const std::map<std::string, std::set<std::string>> kOptions = {
     {"info", {}},
     {"process", {"--status", "--block", "--state", "--subtype"}},
     {"state", {"--status"}},
-    {"demo", {}},
+    {"demo", {"--ppi"}},
+    {"analyze", {"--plot", "--ppi", "--json"}},
     {"validate", {"--level", "--seed", "--repeat", "--json", "--only", "--skip", "--timeout"}},
     {"diff", {"--threshold"}},
 };

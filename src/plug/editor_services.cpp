@@ -61,15 +61,15 @@ TWinControl* SnapshotControl(OsHWND window) {
     return control;
 }
 
+// The shown size is written only once the picture is in the host's buffer:
+// a size that draws nothing, a missing buffer or a paint that fails leave
+// 0 x 0 (a failure then goes on to the caller).
 void RenderSnapshot(TNativeVeltoPlug* plug, TEditorSnapshot& shot) {
     TWinControl* control = SnapshotControl(reinterpret_cast<OsHWND>(plug->EditorWindow()));
-    if (!control) return;
-    int32_t w = std::max(0, std::min(control->Width(), shot.BufferWidth));
-    int32_t h = std::max(0, std::min(control->Height(), shot.BufferHeight));
-    if (!shot.PixelBuffer) w = h = 0; // nothing to draw into: say so
-    shot.ShownWidth = w;
-    shot.ShownHeight = h;
-    if (w == 0 || h == 0) return;
+    if (!control || !shot.PixelBuffer) return;
+    const int32_t w = std::min(control->Width(), shot.BufferWidth);
+    const int32_t h = std::min(control->Height(), shot.BufferHeight);
+    if (w <= 0 || h <= 0) return;
     TDIB* scratch = AcquireScratchDIB(w, h, true);
     struct Back {
         TDIB* d;
@@ -82,6 +82,8 @@ void RenderSnapshot(TNativeVeltoPlug* plug, TEditorSnapshot& shot) {
     auto* base = reinterpret_cast<uint8_t*>(shot.PixelBuffer);
     auto target = TDIB::CreateOnBuffer(base + size_t(h - 1) * size_t(stride), w, h, -stride, 24);
     scratch->CopyTo(*target, 0, 0, TRect{0, 0, w, h});
+    shot.ShownWidth = w;
+    shot.ShownHeight = h;
 }
 
 OsHWND WindowOf(TControl* control) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stdlib.h>
 
 #include "platform/process.h"
 #include "support/dc_reference.h"
+#include "support/png_golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -102,6 +105,12 @@ protected:
     }
 
     Result Run(const std::string& args) { return RunHost(args + " --plugin " + Quote(VELTO_PLUGIN_PATH), dir_.Path()); }
+    // The signal companion as built (FFT, vector renderer), for what draws.
+    void UseBuiltSignalLibrary() {
+        std::ofstream reg(dir_.Path() + "/user.reg");
+        reg << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Corvane\\Shared\\Paths]\n"
+            << "\"Shared DLLs\"=\"" << fs::path(VELTO_PLUGIN_PATH).parent_path().string() << "/\"\n";
+    }
 
     // As Run, with stderr on a pseudo-terminal: what a user at a terminal
     // sees there.
@@ -360,6 +369,7 @@ TEST_F(HostCli, InfoReportsNamesParametersAndState) {
 }
 
 TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
+    UseBuiltSignalLibrary();
     const Result r = Run("demo " + Quote(W("demo")));
     ASSERT_EQ(0, r.status) << r.err;
     int channels = 0;
@@ -374,6 +384,79 @@ TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
     EXPECT_GT(std::fabs(meanIn / 48000), 0.2);
     EXPECT_LT(std::fabs(meanOut / 48000), 0.02);
     EXPECT_NE(std::string::npos, r.out.find("DC level")) << r.out;
+}
+
+TEST_F(HostCli, ProcessingTwiceGivesTheSameBytesEvenSecondsApart) {
+    // A float file's peak chunk would carry the time of writing: runs a
+    // second apart must still agree byte for byte, for every subtype.
+    WriteWav(W("in.wav"), Noise(2 * 5000), 2, 48000);
+    for (const char* subtype : {"float", "pcm16", "pcm24"}) {
+        SCOPED_TRACE(subtype);
+        const std::string s = std::string(" --subtype ") + subtype;
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("a.wav")) + s).status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("b.wav")) + s).status);
+        const std::string a = Slurp(W("a.wav")), b = Slurp(W("b.wav"));
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the two outputs differ";
+    }
+}
+
+// The "dc" values of the JSON objects analyze prints, in order.
+std::vector<double> DcValues(const std::string& json) {
+    std::vector<double> v;
+    for (size_t at = 0; (at = json.find("\"dc\": ", at)) != std::string::npos; at += 6)
+        v.push_back(std::strtod(json.c_str() + at + 6, nullptr));
+    return v;
+}
+
+TEST_F(HostCli, AnalyzeFindsTheOffsetsTheDemoMadeAndTheirRemoval) {
+    UseBuiltSignalLibrary();
+    ASSERT_EQ(0, Run("demo " + Quote(W("demo"))).status);
+    const Result in = Run("analyze " + Quote(W("demo/demo-in.wav")) + " --json");
+    ASSERT_EQ(0, in.status) << in.err;
+    const std::vector<double> dcIn = DcValues(in.out);
+    ASSERT_EQ(2u, dcIn.size()) << in.out;
+    // Left: 0.30 with a drift of one whole period; right: -0.20 with a ramp
+    // to +0.04, whose mean is +0.02.
+    EXPECT_NEAR(0.30, dcIn[0], 1e-4);
+    EXPECT_NEAR(-0.18, dcIn[1], 1e-4);
+    EXPECT_NE(std::string::npos, in.out.find("\"sample_rate\": 48000, \"frames\": 192000")) << in.out;
+
+    const Result out = Run("analyze " + Quote(W("demo/demo-out.wav")) + " --json");
+    ASSERT_EQ(0, out.status) << out.err;
+    const std::vector<double> dcOut = DcValues(out.out);
+    ASSERT_EQ(2u, dcOut.size());
+    for (double dc : dcOut) EXPECT_LT(std::fabs(dc), 0.02) << out.out;
+
+    const Result text = Run("analyze " + Quote(W("demo/demo-in.wav")));
+    EXPECT_NE(std::string::npos, text.out.find("2 channels at 48000 Hz, 192000 frames (4.000 s)")) << text.out;
+    EXPECT_NE(std::string::npos, text.out.find("+0.300003")) << text.out;
+}
+
+TEST_F(HostCli, AnalyzeOfSilenceSaysMinusInfinityAndJsonNull) {
+    WriteWav(W("silence.wav"), std::vector<float>(2 * 100, 0.0f), 2, 44100);
+    const Result text = Run("analyze " + Quote(W("silence.wav")));
+    ASSERT_EQ(0, text.status) << text.err;
+    EXPECT_NE(std::string::npos, text.out.find("-inf")) << text.out;
+    const Result json = Run("analyze " + Quote(W("silence.wav")) + " --json");
+    EXPECT_NE(std::string::npos, json.out.find("\"rms_dbfs\": null, \"peak_dbfs\": null")) << json.out;
+}
+
+TEST_F(HostCli, DemoPlotMatchesItsGoldenAtEachResolution) {
+    UseBuiltSignalLibrary();
+    for (int ppi : {96, 192}) {
+        SCOPED_TRACE(ppi);
+        const Result r = Run("demo " + Quote(W("demo")) + " --ppi " + std::to_string(ppi));
+        ASSERT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("plot: " + W("demo") + "/plot.png")) << r.out;
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(velto::test::ReadGoldenPng(W("demo/plot.png"), &pixels, &w, &h));
+        EXPECT_EQ(980 * ppi / 96, w);
+        EXPECT_EQ(800 * ppi / 96, h);
+        EXPECT_EQ("", velto::test::MatchGolden("host-demo-plot-" + std::to_string(ppi), pixels, w, h));
+    }
 }
 
 TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {

@@ -140,6 +140,24 @@ TEST_F(Windows, WindowDestroyingItselfInsideItsMessageSeesNoLaterMessage) {
                          {w, OS_WM_DESTROY}, {child, OS_WM_DESTROY}, {child, OS_WM_NCDESTROY}, {w, OS_WM_NCDESTROY}}));
 }
 
+// A window procedure finds its own data (and its window procedure) through
+// every destroy message, the last one included, as a framework that keys its
+// objects on the window does; only after that is the handle dead.
+TEST_F(Windows, WindowStaysFindableByItsOwnProcedureUntilItsLastDestroyMessage) {
+    std::vector<std::pair<uint32_t, intptr_t>> seen;
+    Handler reader = [&seen](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
+        if (m == OS_WM_DESTROY || m == OS_WM_NCDESTROY) seen.push_back({m, OsGetWindowLongPtr(w, OS_GWLP_USERDATA)});
+        return std::nullopt;
+    };
+    OsHWND parent = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
+    OsHWND child = Make(parent, 0, 0, 10, 10, OS_WS_CHILD | OS_WS_VISIBLE, 0, reader);
+    OsSetWindowLongPtr(child, OS_GWLP_USERDATA, 0x5A5A);
+    ASSERT_TRUE(OsDestroyWindow(parent)); // the child goes with its parent, from outside
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, intptr_t>>{{OS_WM_DESTROY, 0x5A5A}, {OS_WM_NCDESTROY, 0x5A5A}}));
+    EXPECT_FALSE(OsIsWindow(child));
+    EXPECT_EQ(OsGetWindowLongPtr(child, OS_GWLP_USERDATA), 0) << "dead once the last message was handled";
+}
+
 TEST_F(Windows, InvalidHandlesGiveTheFailureValues) {
     OsHWND bogus = (OsHWND)(uintptr_t)0x7777;
     OsRect r;

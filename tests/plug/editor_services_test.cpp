@@ -3,6 +3,7 @@
 // host's 24-bit snapshot and popup navigation.
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "controls/menu_hooks.h"
@@ -30,7 +31,9 @@ uint32_t RowColour(int32_t y) { return 0xFF000000u | uint32_t(4 * y) << 16 | 0x2
 class RowPanel : public TQuickCustomControl {
 public:
     explicit RowPanel(TComponent* Owner) : TQuickCustomControl(Owner) {}
+    bool FailPaint = false;
     void Paint() override {
+        if (FailPaint) throw std::runtime_error("paint failed");
         if (TDIB* d = QuickCanvas()->DIB)
             for (int32_t y = 0; y < Height(); ++y) d->FillRect(TRect{0, y, Width(), y + 1}, RowColour(y));
     }
@@ -220,6 +223,38 @@ TEST_F(EditorServices, SnapshotChangesNothingWhenAlreadyShownOrWithoutEditorWind
         EXPECT_EQ(shot.ShownHeight, 0);
         EXPECT_EQ(buffer[0], 0xEE);
     }
+}
+
+// The host reads the shown size back as what was drawn: it is written only
+// once the picture is in its buffer.
+TEST_F(EditorServices, SnapshotReportsOnlyWhatItDrew) {
+    velto::test::RecordingHost host;
+    TEditorPlug* a = Make(host, 0);
+    a->HandleMessage(PM_EDITOR, 0, 0x5000);
+    std::vector<uint8_t> buffer(200 * 60 * 3, 0xEE);
+    const VpWord pixels = reinterpret_cast<VpWord>(buffer.data());
+    struct Case {
+        const char* what;
+        VpWord buffer;
+        int32_t width, height;
+        bool failPaint;
+    } cases[] = {
+        {"negative width", pixels, -5, 10, false}, {"negative height", pixels, 100, -3, false},
+        {"zero width", pixels, 0, 50, false},      {"zero height", pixels, 100, 0, false},
+        {"no buffer", 0, 100, 50, false},          {"paint fails", pixels, 100, 50, true},
+    };
+    for (const Case& c : cases) {
+        a->Form->Panel->FailPaint = c.failPaint;
+        TEditorSnapshot shot{c.buffer, c.width, c.height, 0, 0, 0};
+        if (c.failPaint)
+            EXPECT_ANY_THROW(a->HandleMessage(PM_SNAPSHOT, 0, reinterpret_cast<VpWord>(&shot))) << c.what;
+        else
+            a->HandleMessage(PM_SNAPSHOT, 0, reinterpret_cast<VpWord>(&shot));
+        EXPECT_EQ(shot.ShownWidth, 0) << c.what;
+        EXPECT_EQ(shot.ShownHeight, 0) << c.what;
+        EXPECT_EQ(buffer[0], 0xEE) << c.what;
+    }
+    a->Form->Panel->FailPaint = false;
 }
 
 TEST_F(EditorServices, NavigateAnswersZeroWithoutMenuAndTheMenuAnswerWithOne) {

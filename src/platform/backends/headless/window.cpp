@@ -322,7 +322,6 @@ OS_EXTERN_C bool OsDestroyWindow(OsHWND window) {
     {
         std::lock_guard lock(S().lock);
         for (auto& x : subtree) {
-            x->destroyed = true;
             KillWindowTimers(x->id);
             ForgetTouch(x->id);
             ForgetInput(x.get());
@@ -330,7 +329,14 @@ OS_EXTERN_C bool OsDestroyWindow(OsHWND window) {
         if (!w->messageOnly) Unlink(w.get());
         w->parent = nullptr;
     }
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) CallProc(*it, OS_WM_NCDESTROY, 0, 0);
+    // Each window stays findable (its data, its procedure) until its own
+    // WM_NCDESTROY was handled: a framework that keys its objects on the
+    // window hears there that the handle died, even when an ancestor went.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        CallProc(*it, OS_WM_NCDESTROY, 0, 0);
+        std::lock_guard lock(S().lock);
+        (*it)->destroyed = true;
+    }
     {
         std::lock_guard lock(S().lock);
         for (auto& x : subtree) {
