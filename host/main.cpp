@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "host_error.h"
+#include "platform/process.h"
 #include "plugin_session.h"
 
 namespace {
@@ -84,6 +85,9 @@ Args Parse(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A validation check's own process, where the system starts children
+    // afresh: it runs the check and ends inside this call.
+    if (int32_t childExit = 0; OsIsolatedChildMain(argc, argv, &childExit)) return childExit;
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
