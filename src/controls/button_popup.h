@@ -21,13 +21,13 @@ enum class TPopupAlign : uint8_t { Popup_Right, Popup_Bottom, Popup_Normal, Popu
 
 // What a button asks of the menu it opens.
 struct TButtonPopupRequest {
-    TComponent* Button = nullptr;                      // the menu's popup component
-    TMouseButton TrackButton = TMouseButton::mbRight;  // the button that chooses items
-    TPopupAlign Align = TPopupAlign::Popup_Right;      //
-    int32_t MinWidth = 0;                              // root window content width, 0 none
-    bool Tint = false;                                 // tint the menu windows from TintColor
-    TColor TintColor = 0;                              // the button's colour (platform colour)
-    bool TintDisabled = false;                         // with Tint: the disabled-looking fade
+    TComponent* Button = nullptr;                     // the menu's popup component
+    TMouseButton TrackButton = TMouseButton::mbRight; // the button that chooses items
+    TPopupAlign Align = TPopupAlign::Popup_Right;     //
+    int32_t MinWidth = 0;                             // root window content width, 0 none
+    bool Tint = false;                                // tint the menu windows from TintColor
+    TColor TintColor = 0;                             // the button's colour (platform colour)
+    bool TintDisabled = false;                        // with Tint: the disabled-looking fade
 };
 
 struct TButtonPopupHooks {

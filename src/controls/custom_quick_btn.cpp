@@ -321,8 +321,7 @@ void TCustomQuickBtn::FXStep() {
 void TCustomQuickBtn::UpdateOver(bool Inside) {
     const OsHWND cap = OsGetCapture();
     TWinControl* p = Parent();
-    const bool v =
-        Inside && Enabled() && (!cap || (p && p->HandleAllocated() && cap == p->Handle()));
+    const bool v = Inside && Enabled() && (!cap || (p && p->HandleAllocated() && cap == p->Handle()));
     if (v == over_) return;
     over_ = v;
     if (FXWhen == TFXWhen::FX_OnOver) StartFX(v ? 1 : 0, false);
@@ -436,9 +435,7 @@ void TCustomQuickBtn::GlyphChanged() {
     }
 }
 
-TRect TCustomQuickBtn::GetClientRect() const {
-    return clientFixed_ ? fixedClient_ : TCustomSelector::GetClientRect();
-}
+TRect TCustomQuickBtn::GetClientRect() const { return clientFixed_ ? fixedClient_ : TCustomSelector::GetClientRect(); }
 
 void TCustomQuickBtn::UpdateClientRect() {
     if (clientFixed_) return;
@@ -509,8 +506,7 @@ void TCustomQuickBtn::DrawGlyph(const TRect& R) {
         const double l = double(fxPosition_) / kFXLit;
         const int32_t h = glyph_->Height();
         for (int32_t row = 0; row < h && l > 0; ++row) {
-            const double phase =
-                std::clamp((row * 5.0 / (4.0 * h) + 0.25 - 1.5 * (1 - l)), 0.0, 1.0) * M_PI;
+            const double phase = std::clamp((row * 5.0 / (4.0 * h) + 0.25 - 1.5 * (1 - l)), 0.0, 1.0) * M_PI;
             const double op = (std::exp(std::log(3.0) * std::sin(phase)) - 1) * l / 2;
             const TRect rows{0, row, 0, row + 1};
             draw(lit, int32_t(std::nearbyint(op * 256)), &rows);
@@ -531,10 +527,9 @@ const TDispMetrics* TCustomQuickBtn::Metrics() const {
 TBtnFrameInfo TCustomQuickBtn::FrameInfo(const TRect& R) const {
     TBtnFrameInfo fi;
     const uint32_t color = ColorToRGB(Color());
-    const uint32_t fontColor =
-        HasQuickFont() && const_cast<TCustomQuickBtn*>(this)->QuickFont().Color() != -1
-            ? ColorToRGB(const_cast<TCustomQuickBtn*>(this)->QuickFont().Color())
-            : ColorToRGB(const_cast<TCustomQuickBtn*>(this)->Font().Color());
+    const uint32_t fontColor = HasQuickFont() && const_cast<TCustomQuickBtn*>(this)->QuickFont().Color() != -1
+                                   ? ColorToRGB(const_cast<TCustomQuickBtn*>(this)->QuickFont().Color())
+                                   : ColorToRGB(const_cast<TCustomQuickBtn*>(this)->Font().Color());
     const float lit = Lit();
     fi.FaceColor = (style_ == FS_SoberOutlineSwitch && !down_) ? fontColor : color;
     if (style_ >= FS_SoberOutline && style_ <= FS_SoberOutlineFill)
@@ -675,13 +670,17 @@ void TCustomQuickBtn::PaintCaption(TDIB& d, const TRect& c, const TRect& g, floa
     case TTextAlign::ttaTop:
     case TTextAlign::ttaTopRight:
         if (glyph) tr.Bottom = g.Top - spacing_;
-        h(textAlign_ == TTextAlign::ttaTopLeft ? 0u : textAlign_ == TTextAlign::ttaTop ? uint32_t(TF_HCENTER) : uint32_t(TF_RIGHT));
+        h(textAlign_ == TTextAlign::ttaTopLeft ? 0u
+          : textAlign_ == TTextAlign::ttaTop   ? uint32_t(TF_HCENTER)
+                                               : uint32_t(TF_RIGHT));
         break;
     case TTextAlign::ttaBottomLeft:
     case TTextAlign::ttaBottom:
     case TTextAlign::ttaBottomRight:
         if (glyph) tr.Top = g.Bottom + spacing_;
-        h(textAlign_ == TTextAlign::ttaBottomLeft ? 0u : textAlign_ == TTextAlign::ttaBottom ? uint32_t(TF_HCENTER) : uint32_t(TF_RIGHT));
+        h(textAlign_ == TTextAlign::ttaBottomLeft ? 0u
+          : textAlign_ == TTextAlign::ttaBottom   ? uint32_t(TF_HCENTER)
+                                                  : uint32_t(TF_RIGHT));
         break;
     case TTextAlign::ttaLeft:
         if (glyph) tr.Right = g.Left - spacing_;
@@ -721,8 +720,8 @@ void TCustomQuickBtn::PaintCaption(TDIB& d, const TRect& c, const TRect& g, floa
             DrawText(d, font, Caption(), 272, PixelOf(Shade(col, -int(std::nearbyint(96 * l)))), flags, box);
         } else {
             const int32_t fc = font.Color();
-            DrawText(d, font, Caption(), 100, PixelOf(fc == -1 ? ColorToRGB(Font().Color()) : ColorToRGB(fc)),
-                     flags, box);
+            DrawText(d, font, Caption(), 100, PixelOf(fc == -1 ? ColorToRGB(Font().Color()) : ColorToRGB(fc)), flags,
+                     box);
         }
         return;
     }
@@ -899,9 +898,7 @@ void TCustomQuickBtn::WndProc(TMessage& m) {
     case CM_DIALOGCHAR:
         if (HandleDialogChar(m)) m.Result = 1;
         return;
-    case CM_TOUCH:
-        try {
-            HandleTouch(m);
+    case CM_TOUCH: try { HandleTouch(m);
         } catch (...) {}
         return;
     case OS_WM_CONTEXTMENU: {
@@ -945,8 +942,8 @@ void TCustomQuickBtn::ChangeScale(int32_t M, int32_t D) {
     TCustomSelector::ChangeScale(M, D);
     if (fixed) {
         auto sc = [&](int32_t v) { return D ? int32_t(int64_t(v) * M / D) : v; };
-        fixedClient_ = TRect{sc(fixedClient_.Left), sc(fixedClient_.Top), sc(fixedClient_.Right),
-                             sc(fixedClient_.Bottom)};
+        fixedClient_ =
+            TRect{sc(fixedClient_.Left), sc(fixedClient_.Top), sc(fixedClient_.Right), sc(fixedClient_.Bottom)};
     }
     Invalidate();
 }
@@ -971,7 +968,8 @@ void TCustomQuickBtn::ShowPopup(TPopupMenu* Menu, TPopupAlign Align, uint32_t Fl
     auto alive = alive_;
     uint8_t saved[4];
     std::copy(corners_, corners_ + 4, saved);
-    if ((options_ & tbFlatCornersOnPopup) && (Align == TPopupAlign::Popup_Right || Align == TPopupAlign::Popup_Bottom)) {
+    if ((options_ & tbFlatCornersOnPopup) &&
+        (Align == TPopupAlign::Popup_Right || Align == TPopupAlign::Popup_Bottom)) {
         auto flatten = [&](int i) {
             const uint8_t c = corners_[i];
             if (c != BC_Square && c != BC_Bulge_V && c != BC_Arrow_Out_H) corners_[i] = BC_Square;

@@ -27,16 +27,16 @@ class TPopupMenu;
 
 // Options (bit = declaration order).
 enum TTransBtnOption : uint32_t {
-    tbDirectClick = 1u << 0,     // click on press instead of on release
-    tbNoRelease = 1u << 1,       // a press on a button already down is ignored
-    tbNoLostFocus = 1u << 2,     // moving while pressed does not change Down
-    tbShowPressed = 1u << 3,     // glyph and text shift while down
-    tbShowDisabled = 1u << 4,    // the caption has the disabled look even while enabled
-    tbOnOver = 1u << 5,          // repaint on hover; release does not clear Down
-    tbHasDownGlyph = 1u << 6,    // the strip has a down image
+    tbDirectClick = 1u << 0,      // click on press instead of on release
+    tbNoRelease = 1u << 1,        // a press on a button already down is ignored
+    tbNoLostFocus = 1u << 2,      // moving while pressed does not change Down
+    tbShowPressed = 1u << 3,      // glyph and text shift while down
+    tbShowDisabled = 1u << 4,     // the caption has the disabled look even while enabled
+    tbOnOver = 1u << 5,           // repaint on hover; release does not clear Down
+    tbHasDownGlyph = 1u << 6,     // the strip has a down image
     tbHasDisabledGlyph = 1u << 7, // ... a disabled image
-    tbHasOnOverGlyph = 1u << 8,  // ... a hover image
-    tbAutoOnOverGlyph = 1u << 9, // stored only (to tbCanEdit)
+    tbHasOnOverGlyph = 1u << 8,   // ... a hover image
+    tbAutoOnOverGlyph = 1u << 9,  // stored only (to tbCanEdit)
     tbAutoDisabledGlyph = 1u << 10,
     tbSplitList = 1u << 11,
     tbGlyphFromValue = 1u << 12,

@@ -238,7 +238,12 @@ void TQuickWinControl::WndProc(TMessage& m) {
         }
         break;
     case OS_WM_TOUCH:
-        if (QuickControlHooks.TouchInput && HandleAllocated()) QuickControlHooks.TouchInput(Handle(), m);
+        if (QuickControlHooks.TouchInput && HandleAllocated()) {
+            // A touch handler may free this window (a "Close" button).
+            auto alive = alive_;
+            QuickControlHooks.TouchInput(Handle(), m);
+            if (!*alive) return;
+        }
         break;
     case OS_WM_CAPTURECHANGED:
         TWinControl::WndProc(m);
