@@ -494,9 +494,14 @@ void TCustomQuickBtn::DrawGlyph(const TRect& R) {
             draw(image, 256, nullptr);
             return;
         }
-        // The state image the FX fades in: down (pressed), else hover.
+        // The state image the FX fades in: hover for hover effects, else down.
         int32_t lit = ilIndex_ + (FXWhen == TFXWhen::FX_OnOver && overOffset_ ? overOffset_ : downOffset_);
         if (lit == ilIndex_) lit = ilIndex_ + overOffset_;
+        if (image != ilIndex_ && image != lit) {
+            // A state the FX does not follow (down under a hover effect) shows at once.
+            draw(image, 256, nullptr);
+            return;
+        }
         draw(ilIndex_, 256, nullptr);
         if (lit == ilIndex_) return;
         if (fxType_ == TFXType::FX_Blend) {
@@ -568,6 +573,12 @@ void TCustomQuickBtn::Paint() {
     const int32_t u = m ? std::max(1, m->LineUnit) : 1;
     const float lit = Lit();
     TRect r{0, 0, Width(), Height()};
+    if (IsVectorStyle() || (options_ & tbDownArrow)) {
+        // The painter moves the surface's origin and clip per control
+        // without telling its renderer: hand both to it before drawing.
+        d->MoveOrigin(0, 0, 1);
+        d->SetClipRect(d->GetClipRect(), 1);
+    }
     if (!IsVectorStyle()) {
         if (options_ & tbBorder) {
             const TColor back = Parent() ? Parent()->Color() : Color();

@@ -449,8 +449,7 @@ TEST_F(Buttons, MenuButtonOpensItsPopupAtEachSide) {
     b->PopupAlign = TPopupAlign::Popup_Normal;
     ClickAt(b, 20, 12, 1);
     ASSERT_EQ(seen.calls, n);
-    EXPECT_EQ(OsSendMessage(panel->Handle(), OS_WM_CONTEXTMENU, OsWPARAM(panel->Handle()),
-                            OsLPARAM(160 | (142 << 16))),
+    EXPECT_EQ(OsSendMessage(panel->Handle(), OS_WM_CONTEXTMENU, OsWPARAM(panel->Handle()), OsLPARAM(160 | (142 << 16))),
               1);
     ASSERT_EQ(seen.calls, n + 1);
     EXPECT_EQ(seen.at, (TPoint{160, 142}));
@@ -666,3 +665,98 @@ TEST_F(TouchButtons, CloseButtonFreesItsFormFromATouch) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ golden
+
+namespace golden {
+
+bool Premultiplied(const std::vector<uint32_t>& px, size_t* where) {
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t p = px[i], a = p >> 24;
+        if (((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a) {
+            *where = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace golden
+
+// One row per frame family, columns up, down, hovered, disabled; a glyph
+// strip with normal, down, disabled and hover images and a caption.
+TEST_F(Buttons, CaptionedGlyphButtonsInEachFrameFamilyMatchTheirGoldenImages) {
+    FancyLevel fancy(0);
+    struct Family {
+        TBtnFrameStyle style;
+        uint8_t corner;
+        TQuickBorderStyleEx border;
+        TColor color;
+    } families[] = {
+        {FS_Gol3D, BC_Square, bsxDouble, 0x8C7A6A},
+        {FS_Glass, BC_Square, bsxDouble, 0x905030},
+        {FS_Sober, BC_Rounded_Medium, bsxSingle | bsxOpaque, 0xB87A3A},
+        {FS_SoberFlat, BC_Pad_Light, bsxSingle, 0x4A8A4A},
+        {FS_SoberSunken, BC_Rounded_Full, bsxDouble | bsxOpaque | bsxGradient, 0x707070},
+        {FS_SoberOutline, BC_Bean_Alt_H, bsxSingle, 0x3A3AB8},
+    };
+    const int rows = int(sizeof families / sizeof families[0]);
+    delete form;
+    form = nullptr;
+    for (int ppi : {96, 192}) {
+        const int k = ppi / 96, bw = 70, bh = 26, gap = 6, w = gap + 4 * (bw + gap), h = gap + rows * (bh + gap);
+        MakeForm();
+        form->SetBounds(100, 100, w, h);
+        panel->SetBounds(0, 0, w, h);
+        panel->SetColor(0x9A9A9A);
+        std::vector<TQuickBtn*> all;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c) {
+                TQuickBtn* b = AddButton(gap + c * (bw + gap), gap + r * (bh + gap), bw, bh);
+                auto strip = Strip({0xFF2060C0u, 0xFFC04020u, 0xFF707070u, 0xFF20A040u});
+                b->SetOptions(tbHasDownGlyph | tbHasDisabledGlyph | tbHasOnOverGlyph | tbOnOver | tbShowPressed);
+                b->SetGlyph(strip.get());
+                b->SetStyle(families[r].style);
+                b->SetAllCorners(TBtnCornerStyle(families[r].corner));
+                b->SetBorderStyleEx(families[r].border);
+                b->SetColor(families[r].color);
+                b->SetExtraColor(0x9A9A9A);
+                b->SetFXType(TFXType::FX_Blend);
+                b->FXWhen = TFXWhen::FX_OnOver;
+                b->SetTextAlign(TTextAlign::ttaRight);
+                b->SetCaption(u"Play");
+                b->QuickFont().SetName("P_SmallBold");
+                b->QuickFont().SetColor(0xF0F0F0);
+                all.push_back(b);
+            }
+        TDispMetrics m;
+        m.SetPPI(ppi);
+        if (k > 1) {
+            form->SetBounds(100, 100, w * k, h * k);
+            panel->ScaleBy(k, 1);
+            ApplyDisplayMetrics(panel, &m);
+        }
+        Show();
+        for (int r = 0; r < rows; ++r) {
+            all[size_t(r) * 4 + 1]->SetDown(true);
+            all[size_t(r) * 4 + 2]->UpdateOver(true);
+            all[size_t(r) * 4 + 3]->SetEnabled(false);
+        }
+        Pump();
+        ASSERT_EQ(all[2]->FXPosition(), kFXLit) << "hovered: lit at once without fancy animations";
+        ASSERT_EQ(all[4 * 5]->GlyphWidth(), 12 * k) << "the strip follows the scale";
+        TDIB out(w * k, h * k, 32);
+        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
+        PaintControlToSurface(panel, out, 0, 0);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < h * k; ++y)
+            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        size_t where = 0;
+        EXPECT_TRUE(golden::Premultiplied(px, &where)) << ppi << " at " << where % (w * k) << "," << where / (w * k);
+        const std::string name = "buttons-families-" + std::to_string(ppi);
+        EXPECT_EQ("", velto::test::MatchGolden(name, px, w * k, h * k)) << name;
+        delete form;
+        form = nullptr;
+    }
+    MakeForm();
+}
