@@ -5,6 +5,7 @@
 
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
+#include "controls/quick_btn.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
 #include "forms/wp_form.h"
@@ -58,10 +59,10 @@ void FreeTouchStep() {
     FreeTouchTools();
 }
 
-// The timers' finalisation: the shared animation timer is released (it drops
-// any step still registered) before the timer window goes.
+// The button unit's finalisation releases the shared animation timer (it
+// drops any step still registered) before the timer window goes.
 void FinishTimers() {
-    ReleaseAnimTimer();
+    QuickBtnUnitFinish();
     FinalizeQuickTimers();
 }
 
@@ -81,7 +82,7 @@ const TLoadStep kSteps[] = {
     {"display metrics", InitDispMetrics, FreeDispMetrics},
     {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
-    {"animation timer", InitAnimTimer, FinishTimers},
+    {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;
