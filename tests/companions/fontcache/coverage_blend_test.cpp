@@ -42,7 +42,7 @@ struct TCase {
 // each side, colours opaque, translucent and malformed (channel above alpha),
 // opacities below, at and above the opaque step.
 const TCase kCases[] = {
-    {1, 1, 3, 2, 0, 0, 24, 12, 0xFFFFFFFF, 256},  {2, 3, 0, 0, 0, 0, 24, 12, 0xFF336699, 256},
+    {1, 1, 3, 2, 0, 0, 24, 12, 0xFFFFFFFF, 256},   {2, 3, 0, 0, 0, 0, 24, 12, 0xFF336699, 256},
     {3, 2, 21, 10, 0, 0, 24, 12, 0x80402010, 256}, {4, 4, 5, 5, 0, 0, 24, 12, 0xFFFFFFFF, 128},
     {5, 3, -2, -1, 0, 0, 24, 12, 0xFF000000, 256}, {7, 5, 2, 1, 3, 2, 8, 5, 0x40FFFFFF, 256},
     {8, 2, 16, 3, 0, 0, 24, 12, 0xFF102030, 1},    {9, 6, 10, 4, 0, 0, 24, 12, 0xFFFFFFFF, 300},
