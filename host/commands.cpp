@@ -8,6 +8,7 @@
 
 #include "audio_io.h"
 #include "interrupt_cleanup.h"
+#include "pipeline.h"
 #include "platform/console.h"
 #include "platform/debug.h"
 #include "platform/library.h"
@@ -82,29 +83,12 @@ long long ProcessFile(const std::string& pluginPath, const std::string& in, cons
     if (o.status >= 0) plug.Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
     if (reader.SampleRate() != VP_INITIAL_SAMPLE_RATE) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
 
-    AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype);
+    AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype, reader.Subformat());
     const InterruptCleanup partial(writer.TempPath());
-    const int channels = reader.Channels();
-    const size_t block = size_t(o.block);
-    std::vector<float> raw(block * size_t(channels)), stereoIn(block * 2), stereoOut(block * 2);
     ProgressBar bar(reader.Frames(), reader.Frames() > 5LL * reader.SampleRate());
-    long long done = 0;
-    for (long long n; (n = reader.Read(raw.data(), o.block)) > 0;) {
-        if (channels == 1) {
-            for (long long i = 0; i < n; ++i) stereoIn[2 * size_t(i)] = stereoIn[2 * size_t(i) + 1] = raw[size_t(i)];
-        } else {
-            std::copy(raw.begin(), raw.begin() + n * 2, stereoIn.begin());
-        }
-        plug.Process(stereoIn.data(), stereoOut.data(), int32_t(n));
-        if (channels == 1) {
-            for (long long i = 0; i < n; ++i) raw[size_t(i)] = stereoOut[2 * size_t(i)];
-            writer.Write(raw.data(), n);
-        } else {
-            writer.Write(stereoOut.data(), n);
-        }
-        done += n;
-        bar.Update(done);
-    }
+    PipelineOptions stream;
+    stream.block = o.block;
+    const long long done = StreamThroughPlugin(reader, plug, writer, stream, [&](long long n) { bar.Update(n); });
     writer.Commit();
     return done;
 }

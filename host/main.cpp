@@ -23,6 +23,8 @@ const char kUsage[] =
     "  load                              load the plug-in library, report what it bound\n"
     "  info                              names, parameters and state of a new instance\n"
     "  process IN OUT [--status on|off] [--block N] [--state FILE] [--subtype pcm16|pcm24|float]\n"
+    "                                    OUT keeps IN's sample format where OUT's format stores it\n"
+    "                                    (else float, else the widest integer); --block: frames per call\n"
     "  state save FILE [--status on|off]\n"
     "  state load FILE\n"
     "  demo [DIR] [--ppi N]              process a test signal of its own into DIR (./demo-out), with plot.png\n"

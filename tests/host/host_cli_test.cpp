@@ -201,6 +201,31 @@ TEST_F(HostCli, ProcessSwitchOnEqualsIndependentFilterForEveryBlockSize) {
     }
 }
 
+// Long files go through in large chunks on three threads: every frame must
+// arrive once and in order, and the plug-in must see the same blocks as a
+// plain block-by-block loop (a block size that divides no chunk, and mono).
+TEST_F(HostCli, LongFilesKeepOrderAndBlockEdgesAcrossChunks) {
+    const std::vector<float> in = Noise(2 * 300007, 9);
+    WriteWav(W("long.wav"), in, 2, 44100);
+    for (int block : {1000, 70001}) {
+        const Result r =
+            Run("process " + Quote(W("long.wav")) + " " + Quote(W("out.wav")) + " --block " + std::to_string(block));
+        ASSERT_EQ(0, r.status) << r.err;
+        DCReference ref(CoefficientA(44100), 0.96f);
+        EXPECT_TRUE(BitEqual(ref.Run(in, block), ReadWav(W("out.wav")))) << "block " << block;
+    }
+    std::vector<float> mono(in.begin(), in.begin() + 200003), stereo;
+    for (float v : mono) stereo.insert(stereo.end(), {v, v});
+    WriteWav(W("mono.wav"), mono, 1, 44100);
+    const Result r = Run("process " + Quote(W("mono.wav")) + " " + Quote(W("out.wav")) + " --block 333");
+    ASSERT_EQ(0, r.status) << r.err;
+    DCReference ref(CoefficientA(44100), 0.96f);
+    const std::vector<float> expected = ref.Run(stereo, 333);
+    std::vector<float> left;
+    for (size_t i = 0; i < expected.size(); i += 2) left.push_back(expected[i]);
+    EXPECT_TRUE(BitEqual(left, ReadWav(W("out.wav"))));
+}
+
 TEST_F(HostCli, ProcessSwitchOffCopiesBitForBit) {
     std::vector<float> in = Noise(2 * 3000);
     in[5] = std::numeric_limits<float>::denorm_min();
@@ -227,19 +252,28 @@ TEST_F(HostCli, MonoIsFilteredOnBothChannelsAndWrittenBackMono) {
     EXPECT_TRUE(BitEqual(left, out));
 }
 
+// Without --subtype the output keeps the input's sample format where the
+// output's format can store it.
 TEST_F(HostCli, SubtypeAndExtensionChooseTheOutputFormat) {
     WriteWav(W("in.wav"), Noise(2 * 100), 2, 44100);
+    WriteWav(W("in16.wav"), Noise(2 * 100), 2, 44100, SF_FORMAT_PCM_16);
+    WriteWav(W("in24.wav"), Noise(2 * 100), 2, 44100, SF_FORMAT_PCM_24);
     struct Case {
+        const char* in;
         const char* name;
         const char* extra;
         int format;
-    } cases[] = {{"a.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                 {"b.wav", " --subtype pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                 {"c.wav", " --subtype pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-                 {"d.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                 {"e.aiff", " --subtype pcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}};
+    } cases[] = {{"in.wav", "a.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                 {"in.wav", "b.wav", " --subtype pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 {"in.wav", "c.wav", " --subtype pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+                 {"in.wav", "d.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                 {"in.wav", "e.aiff", " --subtype pcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+                 {"in16.wav", "f.wav", "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 {"in16.wav", "g.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                 {"in24.wav", "h.aiff", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                 {"in16.wav", "i.wav", " --subtype float", SF_FORMAT_WAV | SF_FORMAT_FLOAT}};
     for (const auto& c : cases) {
-        const Result r = Run("process " + Quote(W("in.wav")) + " " + Quote(W(c.name)) + c.extra);
+        const Result r = Run("process " + Quote(W(c.in)) + " " + Quote(W(c.name)) + c.extra);
         ASSERT_EQ(0, r.status) << c.name << ": " << r.err;
         int format = 0;
         ReadWav(W(c.name), nullptr, &format);
