@@ -9,8 +9,10 @@
 #include "dsp/signal_table.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
+#include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "plug/editor_services.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
 #include "text/font_aliases.h"
@@ -64,6 +66,18 @@ void FinishTimers() {
     FinalizeQuickTimers();
 }
 
+// The popup menus need the fonts and the display metrics; the plug-in's
+// navigation message reaches the open menu through them.
+void InitMenusStep() {
+    InitQuickMenus();
+    PopupHostCommand = [](int32_t code, VpWord value) -> VpWord { return OpenMenuHostCommand(code, value); };
+}
+
+void FreeMenusStep() {
+    PopupHostCommand = nullptr;
+    FinalizeQuickMenus();
+}
+
 // Order of the Overview's Load paragraph.
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
@@ -78,6 +92,7 @@ const TLoadStep kSteps[] = {
     {"display metrics", InitDispMetrics, FreeDispMetrics},
     {"control look settings", LoadHighVisibility, nullptr},
     {"animation timer", InitAnimTimer, FinishTimers},
+    {"popup menus", InitMenusStep, FreeMenusStep},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

@@ -28,9 +28,7 @@ inline int32_t ColorLuma(uint32_t c) {
 }
 
 // The opaque premultiplied pixel 0xFFRRGGBB of a colour value.
-inline uint32_t OpaquePixel(uint32_t c) {
-    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+inline uint32_t OpaquePixel(uint32_t c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // Hue (0..1), saturation and lightness (0..1) of a colour, and back.
 void ColorToHSL(uint32_t c, double& h, double& s, double& l);

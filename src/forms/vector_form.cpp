@@ -260,7 +260,8 @@ void TVectorForm::StartDrag(int32_t Zone, TShiftState Shift, TPoint Screen) {
     }
     if (z >= 1 && z <= 8) {
         if (!Resizable() || (NCBorder() == TRect{})) return;
-        pressOffset_ = TPoint{p.X - Left() - (RightEdge(z) ? Width() : 0), p.Y - Top() - (BottomEdge(z) ? Height() : 0)};
+        pressOffset_ =
+            TPoint{p.X - Left() - (RightEdge(z) ? Width() : 0), p.Y - Top() - (BottomEdge(z) ? Height() : 0)};
         OsSetCursor(OsLoadCursor(uint32_t(ZoneCursor(z))));
         lastEdge_ = z;
         SetLit(true);
@@ -511,8 +512,8 @@ void TVectorForm::PaintFrame() {
     }
     if (g <= 0) return;
     TRect clip = d.GetClipRect();
-    bool outside = clip.Left < inner.Left || clip.Top < inner.Top || clip.Right > inner.Right ||
-                   clip.Bottom > inner.Bottom;
+    bool outside =
+        clip.Left < inner.Left || clip.Top < inner.Top || clip.Right > inner.Right || clip.Bottom > inner.Bottom;
     if (!outside) return;
     // 3. The border, lit toward the edge being sized.
     const uint32_t dark = ShadeColor(back, -(76 * ColorLuma(back) / 256));

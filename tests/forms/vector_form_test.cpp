@@ -115,15 +115,15 @@ TEST_F(VectorForms, DragZonesOfTheInnerAreaAndTheGrip) {
         int32_t x, y, zone;
     };
     const Case cases[] = {
-        {2, 2, 0},                          // the border itself lies outside the inner area
-        {4, 70, 1},     {15, 70, 1},        // left strip
-        {16, 70, 0},    {100, 70, 0},       // the middle moves
-        {184, 70, 2},   {195, 70, 2},       // right strip
-        {100, 4, 3},    {100, 15, 3},       // top
-        {100, 134, 6},  {100, 145, 6},      // bottom
-        {4, 4, 4},      {195, 4, 5},        // top corners
-        {4, 145, 7},    {195, 145, 8 | kDragZoneGrip}, // the bottom-right corner is the grip
-        {196, 70, 0},   {100, 146, 0},      // past the inner area
+        {2, 2, 0},                                    // the border itself lies outside the inner area
+        {4, 70, 1},    {15, 70, 1},                   // left strip
+        {16, 70, 0},   {100, 70, 0},                  // the middle moves
+        {184, 70, 2},  {195, 70, 2},                  // right strip
+        {100, 4, 3},   {100, 15, 3},                  // top
+        {100, 134, 6}, {100, 145, 6},                 // bottom
+        {4, 4, 4},     {195, 4, 5},                   // top corners
+        {4, 145, 7},   {195, 145, 8 | kDragZoneGrip}, // the bottom-right corner is the grip
+        {196, 70, 0},  {100, 146, 0},                 // past the inner area
     };
     for (const Case& c : cases) EXPECT_EQ(f->DragZone(c.x, c.y), c.zone) << c.x << "," << c.y;
     // A fixed width leaves only the vertical part; a fixed height only the horizontal.
@@ -264,9 +264,7 @@ TEST_F(VectorForms, GlassFollowsTheCompositorAndTheFormsOptions) {
 
 TEST_F(VectorForms, GlassOpacityScalesEveryPixelAlphaIncluded) {
     TBaseGlassForm* g = Make<TBaseGlassForm>(Bounds(100, 100, 40, 30), TRect{});
-    g->OnPaint = [g](TObject*) {
-        QuickCanvasOf(g)->DIB->FillRect(TRect{0, 0, 10, 10}, 0x80402010u);
-    };
+    g->OnPaint = [g](TObject*) { QuickCanvasOf(g)->DIB->FillRect(TRect{0, 0, 10, 10}, 0x80402010u); };
     g->Show();
     Pump();
     OsDesktopSetComposition(false);
