@@ -11,8 +11,10 @@
 #include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
+#include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "plug/editor_services.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
 #include "text/font_aliases.h"
@@ -66,9 +68,22 @@ void FinishTimers() {
     FinalizeQuickTimers();
 }
 
+// The popup menus need the fonts and the display metrics; the plug-in's
+// navigation message reaches the open menu through them.
+void InitMenusStep() {
+    InitQuickMenus();
+    PopupHostCommand = [](int32_t code, VpWord value) -> VpWord { return OpenMenuHostCommand(code, value); };
+}
+
+void FreeMenusStep() {
+    PopupHostCommand = nullptr;
+    FinalizeQuickMenus();
+}
+
 // Dependency order: each step uses only what the steps above it set up
 // (the heap and number format first, then the signal library, the helper,
-// surfaces, text, touch, metrics and the look, the animation timer last).
+// surfaces, text, touch, metrics and the look, the animation timer, the
+// popup menus last).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -83,6 +98,7 @@ const TLoadStep kSteps[] = {
     {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
     {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
+    {"popup menus", InitMenusStep, FreeMenusStep},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;
