@@ -316,6 +316,42 @@ TEST_F(HostCli, BadInputGivesOneLineStatusTwoAndNoOutput) {
     ExpectFolder({"in.wav", "three.wav", "text.wav"});
 }
 
+TEST_F(HostCli, EveryCommandHasItsOwnHelpWithDefaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"load", "--plugin PATH"},       {"info", "--plugin PATH"},
+        {"process", "--block N=512"},    {"state save", "--status on|off"},
+        {"state load", "FILE REQUIRED"}, {"demo", "--ppi N=192"},
+        {"analyze", "--json"},           {"validate", "--timeout SECONDS=30"},
+        {"diff", "--threshold DB"},
+    };
+    for (const auto& [command, shows] : cases) {
+        const Result r = Run(std::string(command) + " --help");
+        EXPECT_EQ(0, r.status) << command;
+        EXPECT_NE(std::string::npos, r.out.find(std::string("Usage: velto-host ") + command)) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(shows)) << command << ":\n" << r.out;
+    }
+    const Result all = Run("--help");
+    EXPECT_EQ(0, all.status);
+    for (const char* command : {"process", "state", "demo", "analyze", "validate", "diff"})
+        EXPECT_NE(std::string::npos, all.out.find(command)) << all.out;
+}
+
+TEST_F(HostCli, BadValuesAreNamedWithTheOptionAndTheCommandsHelp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"process a.wav b.wav --block abc", "--block: takes a whole number from 1 to 1048576, not 'abc'"},
+        {"process a.wav b.wav --status maybe", "--status: takes on or off, not 'maybe'"},
+        {"validate --timeout 0", "--timeout: takes a whole number from 1 to 3600, not '0'"},
+        {"diff a.wav b.wav --threshold loud", "--threshold: takes a level in dB, not 'loud'"},
+        {"state frob x", "unknown command 'frob' (velto-host state --help)"},
+        {"process a.wav", "OUT is required (velto-host process --help)"},
+    };
+    for (const auto& [line, says] : cases) {
+        const Result r = Run(line);
+        EXPECT_EQ(2, r.status) << line;
+        EXPECT_NE(std::string::npos, r.err.find(says)) << line << ": " << r.err;
+    }
+}
+
 TEST_F(HostCli, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
     WriteWav(W("long.wav"), Noise(2 * 44100 * 8), 2, 44100);  // 8 s
     WriteWav(W("short.wav"), Noise(2 * 44100 * 2), 2, 44100); // 2 s
