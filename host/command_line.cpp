@@ -11,6 +11,11 @@
 
 namespace {
 
+constexpr const char* kPartialOutputNote =
+    "process and state save write through a hidden .OUT.partial-XXXXXX beside OUT, renamed into place when "
+    "complete. An interrupt (Ctrl+C, SIGTERM, SIGHUP) removes it; after a crash or SIGKILL it may be left in OUT's "
+    "folder, to be deleted by hand.\n";
+
 // A whole number within [lo, hi], said plainly when it is not one.
 CLI::Validator WholeNumber(long long lo, long long hi) {
     const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
@@ -133,8 +138,10 @@ void Define(CLI::App& app, Args& args) {
         ->check(WholeNumber(1, 1 << 20))
         ->default_str("512");
     b.Option(process, "--state", "FILE", "a saved state loaded before processing");
+    process->footer(kPartialOutputNote);
     b.Option(process, "--subtype", "pcm16|pcm24|float",
-             "sample format of OUT (default: 32-bit float where the format allows it)")
+             "sample format of OUT (default: IN's where OUT's format stores it, as audio tools do; else "
+             "32-bit float, else the widest integer)")
         ->check(subtype);
 
     CLI::App* state = b.Command("state", "save or load the plug-in's state");
@@ -220,7 +227,8 @@ int ParseCommandLine(int argc, char** argv, Args& args) {
                  "velto-host");
     app.require_subcommand(1, 1);
     app.footer("Exit status: 0 done, 2 bad input or a plug-in that cannot run (one line on stderr), other values as "
-               "a command says. velto-host COMMAND --help tells more of each command.\n");
+               "a command says. velto-host COMMAND --help tells more of each command.\n\n" +
+               std::string(kPartialOutputNote));
     Define(app, args);
     if (argc < 2) {
         std::fputs(app.help().c_str(), stderr);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/button_popup.h"
 #include "framework/menu.h"
 #include "platform/hook.h"
 #include "platform/message.h"
@@ -33,7 +34,8 @@ enum TQuickPopupOption : uint16_t {
 };
 using TQuickPopupOptions = uint16_t;
 
-enum class TPopupAlign { Popup_Right, Popup_Bottom, Popup_Normal, Popup_Left, Popup_Top };
+// TPopupAlign (the side of the popup component a menu opens at) is the
+// buttons' own, from controls/button_popup.h.
 
 // The hover timer's intervals: an item with children opens its sub-menu
 // after the first, a plain item closes the windows above after the second.
