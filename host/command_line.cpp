@@ -200,8 +200,11 @@ void Define(CLI::App& app, Args& args) {
     CLI::App* editor = b.Command("editor", "open the editor in a host window and play SCRIPT on it, printing every "
                                            "request, notification and hint the plug-in sends (the README lists the "
                                            "script's actions)");
-    b.Argument(editor, "SCRIPT", "one action a line");
+    b.Argument(editor, "SCRIPT", "one action a line (with --window it may be left out: the editor is shown)", false);
     b.Option(editor, "--capture-dir", "DIR", "where the script's captures go (default: the current folder)");
+    b.Flag(editor, "--window",
+           "after the script, show the host window in a real window of the display (X11) and pass the real mouse, "
+           "wheel and keys into it, until the window is closed");
 
     CLI::App* diff = b.Command("diff", "largest difference of two audio files, its place, and the RMS difference");
     b.Argument(diff, "A", "an audio file");
