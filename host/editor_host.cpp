@@ -6,6 +6,7 @@
 
 #include "host_error.h"
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/message.h"
 #include "platform/registry.h"
 #include "platform/stream.h"
@@ -31,6 +32,13 @@ const char* RequestName(int32_t id) {
 }
 
 OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
+    // The wheel goes to the focus window (this one, when the editor took no
+    // focus): as hosts do, it is handed to the editor's window under the pointer.
+    if (message == OS_WM_MOUSEWHEEL || message == OS_WM_MOUSEHWHEEL) {
+        const OsPoint at{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
+        const OsHWND under = OsWindowFromPoint(at);
+        if (under && under != window && OsIsChild(window, under)) return OsSendMessage(under, message, wParam, lParam);
+    }
     return OsDefWindowProc(window, message, wParam, lParam);
 }
 
