@@ -79,7 +79,7 @@ long long ProcessFile(const std::string& pluginPath, const std::string& in, cons
     PluginInstance plug(library);
     if (o.state && !plug.LoadState(*o.state)) throw HostError("--state file is not a state as this plug-in saves it");
     if (o.status >= 0) plug.Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
-    if (reader.SampleRate() != 44100) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
+    if (reader.SampleRate() != VP_INITIAL_SAMPLE_RATE) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
 
     AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype);
     const int channels = reader.Channels();

@@ -7,6 +7,7 @@
 #include "controls/menu_hooks.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
 #include "platform/debug.h"
@@ -78,6 +79,7 @@ const TLoadStep kSteps[] = {
     {"text", TextStartup, TextShutdown},
     {"touch tools", InitTouchStep, FreeTouchStep},
     {"display metrics", InitDispMetrics, FreeDispMetrics},
+    {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
     {"animation timer", InitAnimTimer, FinishTimers},
 };
