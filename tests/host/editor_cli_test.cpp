@@ -98,8 +98,8 @@ TEST_F(EditorCli, BadSnapshotArgumentsAreOneLineErrors) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"snapshot"}, "usage: velto-host snapshot"},
-        {{"snapshot", P("x.png"), "--status", "maybe"}, "--status takes on or off"},
+        {{"snapshot"}, "OUT.png is required (velto-host snapshot --help)"},
+        {{"snapshot", P("x.png"), "--status", "maybe"}, "--status: takes on or off"},
         {{"snapshot", P("x.png"), "--ppi", "7"}, "--ppi"},
         {{"snapshot", P("x.png"), "--state", P("missing.state")}, "missing.state"},
         {{"snapshot", P("no/such/dir/x.png")}, "cannot write"},
