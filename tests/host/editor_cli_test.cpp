@@ -119,6 +119,22 @@ TEST_F(EditorCli, SnapshotOfAPlugInWithoutAnEditorIsAOneLineError) {
     EXPECT_FALSE(fs::exists(P("none.png")));
 }
 
+TEST_F(EditorCli, SnapshotReportedButNotDrawnIsAOneLineError) {
+    const Result r = Run({"snapshot", P("lie.png")}, std::string(VELTO_BROKEN_DIR) + "/broken_snapshot_unpainted.so");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("velto-host: the plug-in reported a 170x55 snapshot but drew nothing\n", r.err);
+    EXPECT_FALSE(fs::exists(P("lie.png")));
+}
+
+TEST_F(EditorCli, ValidatorFailsASnapshotThatDrewNothing) {
+    const Result r =
+        Run({"validate", "--only", "editor-snapshot"}, std::string(VELTO_BROKEN_DIR) + "/broken_snapshot_unpainted.so");
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("editor-snapshot        FAILED: a snapshot of the whole editor reports its "
+                                            "size but drew nothing"))
+        << r.out;
+}
+
 // The sessions kept in the repository: their printed lines and captures
 // are what CI holds.
 TEST_F(EditorCli, SessionsPrintAndCaptureWhatIsHeld) {
