@@ -782,7 +782,7 @@ TEST_F(Validate, OurPluginPassesLevelTen) {
     ::setenv("VELTO_REGISTRY_USER", (dir_.Path() + "/empty.reg").c_str(), 1);
     const Result r = RunOn(VELTO_PLUGIN_PATH, "--level 10");
     EXPECT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("17 passed, 0 failed")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("18 passed, 0 failed")) << r.out;
 }
 
 TEST_F(Validate, SoundSmallPluginPassesSoTheFaultsBelowAreTheirOwn) {
