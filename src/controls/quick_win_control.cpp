@@ -30,6 +30,20 @@ bool PassTouchToEngine(TWinControl* Window, TMessage& Message) {
     return *alive;
 }
 
+bool BlockGestureForOpenMenu(TWinControl* Window, TMessage& Message) {
+    const TQuickControlHooks& h = QuickControlHooks;
+    if (!h.MenuIsOpen || !h.MenuIsOpen() || !Window->HandleAllocated()) return false;
+    if (h.IsMenuWindow && h.IsMenuWindow(Window->Handle())) return false;
+    if (h.MenuClicksAnyOutside && h.MenuClicksAnyOutside()) {
+        if (h.CloseMenu) h.CloseMenu();
+        return false;
+    }
+    OsGestureConfig none{0, 0, 0xFFFFFFFFu};
+    OsSetGestureConfig(Window->Handle(), 0, 1, &none, sizeof none);
+    Message.Result = 0;
+    return true;
+}
+
 // --- TQuickWinControl ---------------------------------------------------------------
 
 TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) { ControlStyle |= csOpaque; }
@@ -230,19 +244,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         return;
     }
     case OS_WM_GESTURENOTIFY:
-        // An open menu owns the input: gestures are off for other windows,
-        // unless the menu closes on any click outside it.
-        if (QuickControlHooks.MenuIsOpen && QuickControlHooks.MenuIsOpen() && HandleAllocated() &&
-            !(QuickControlHooks.IsMenuWindow && QuickControlHooks.IsMenuWindow(Handle()))) {
-            if (QuickControlHooks.MenuClicksAnyOutside && QuickControlHooks.MenuClicksAnyOutside()) {
-                if (QuickControlHooks.CloseMenu) QuickControlHooks.CloseMenu();
-                break;
-            }
-            OsGestureConfig none{0, 0, 0xFFFFFFFFu};
-            OsSetGestureConfig(Handle(), 0, 1, &none, sizeof none);
-            m.Result = 0;
-            return;
-        }
+        if (BlockGestureForOpenMenu(this, m)) return;
         break;
     case OS_WM_TOUCH:
         if (!PassTouchToEngine(this, m)) return;

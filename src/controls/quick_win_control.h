@@ -20,6 +20,13 @@ class TQuickFont;
 // engine's handlers freed Window (a control closing its form on touch), so
 // the caller must not touch it again. UI thread.
 bool PassTouchToEngine(TWinControl* Window, TMessage& Message);
+// The one gesture policy of the toolkit's windows and forms while a popup
+// menu owns the input: every gesture of Window is switched off (answered
+// here, true), unless Window is part of a menu window or the open menu
+// closes on any click outside it; then that menu is closed, as a click
+// outside would close it, and the gesture goes on to the platform's
+// handling (false). Without an open menu: false.
+bool BlockGestureForOpenMenu(TWinControl* Window, TMessage& Message);
 
 class TQuickWinControl : public TWinControl {
 public:
