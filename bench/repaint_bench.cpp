@@ -38,8 +38,7 @@ void Pump() {
 void LoadCompanions() {
     static const bool loaded = [] {
         velto::test::ResetRegistry();
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs",
-                                  u"" VELTO_BIN_DIR "/");
+        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
         ResolveFolders();
         LoadSignalLibrary();
         TextStartup();

@@ -498,6 +498,35 @@ TEST_F(PaintList, DisabledFadeWithFancyAnimationsOffIsImmediateAndReversedMidWay
     SetFancyAnimations(fancy);
 }
 
+// The windowless and the windowed base share one disabled fade: the same
+// immediate change while hidden, the same frames while shown, the same end.
+TEST_F(PaintList, DisabledFadeIsTheSameForTheWindowlessAndTheWindowedBase) {
+    MakeRoot();
+    auto* chip = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    auto* pane = AddChip<Board>(board, Rect(60, 10, 100, 50), kGreen);
+    chip->SetShowDisabled(true);
+    pane->SetShowDisabled(true);
+    EXPECT_EQ(chip->PaintAlpha(), 100);
+    EXPECT_EQ(pane->PaintAlpha(), 100) << "hidden: at once, as the windowless base";
+    chip->SetShowDisabled(false);
+    pane->SetShowDisabled(false);
+    Show();
+    TAnimTimer* t = nullptr;
+    chip->SetShowDisabled(true);
+    pane->SetShowDisabled(true);
+    t = SharedAnimTimerIfAcquired();
+    ASSERT_NE(t, nullptr);
+    t->Ops->SetManual(t, 1);
+    for (int frame = 0; frame < 200 && t->Ops->StepCount(t) > 0; ++frame) {
+        EXPECT_EQ(chip->FadePosition(), pane->FadePosition()) << frame;
+        EXPECT_EQ(chip->PaintAlpha(), pane->PaintAlpha()) << frame;
+        t->Ops->StepFrames(t, 1);
+    }
+    EXPECT_EQ(pane->PaintAlpha(), 100);
+    EXPECT_EQ(chip->PaintAlpha(), 100);
+    t->Ops->SetManual(t, 0);
+}
+
 TEST_F(PaintList, DestroyingTheCaptureControlReleasesTheCapture) {
     MakeRoot();
     auto* c = AddChip(board, Rect(10, 10, 40, 40), kRed);
