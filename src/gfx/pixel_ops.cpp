@@ -629,7 +629,17 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
                 const double dx = x - CX;
                 blend(x, y, int32_t(Round(std::min(coverage(dx * dx + dy2) * maxWeight, maxWeight))));
             }
-            if (!ring && hl <= hr) FillRect(S, {std::max(hl, lo), y, std::min(hr, hi) + 1, y + 1}, Value, inside);
+            if (!ring && hl <= hr) {
+                const int32_t x0 = std::max(hl, lo), x1 = std::min(hr, hi) + 1;
+                if (S.Mode == kModeWrite && bpp == 4 && inside >= 256 && x1 > x0) {
+                    // The opaque inner run of a row: stored directly, a fill
+                    // call per row costs more than the row.
+                    uint8_t* q = S.At(x0, y);
+                    for (int32_t x = x0; x < x1; ++x, q += 4) std::memcpy(q, &Value, 4);
+                } else {
+                    FillRect(S, {x0, y, x1, y + 1}, Value, inside);
+                }
+            }
         }
         return;
     }
