@@ -65,7 +65,7 @@ TNativeVeltoPlug::TNativeVeltoPlug(THostLink* host, VpWord tag) : UiThread(std::
         }
         // 9: the renderer at 44100 Hz.
         PlugRenderer = std::make_unique<TAudioRenderer>();
-        PlugRenderer->SetSampleRate(44100);
+        PlugRenderer->SetSampleRate(VP_INITIAL_SAMPLE_RATE);
         // 10: this thread's progress reporter.
         SetProgressReporter(this);
         // 11, 12: what the host hands over.
