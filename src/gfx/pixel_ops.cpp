@@ -608,6 +608,8 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
     if (!ring || InnerRadius * 1.25 > Radius) {
         // Row extents: only the two edge runs of each row are computed.
         const int32_t inside = int32_t(Round(maxWeight));
+        BytePattern runPattern;
+        bool runPatternMade = false;
         const double hole = ring ? t : Radius - 1;
         for (int32_t y = box.Top; y < box.Bottom; ++y) {
             const double dy = y - CY, dy2 = dy * dy;
@@ -631,11 +633,21 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
             }
             if (!ring && hl <= hr) {
                 const int32_t x0 = std::max(hl, lo), x1 = std::min(hr, hi) + 1;
-                if (S.Mode == kModeWrite && bpp == 4 && inside >= 256 && x1 > x0) {
-                    // The opaque inner run of a row: stored directly, a fill
-                    // call per row costs more than the row.
+                if (S.Mode == kModeWrite && bpp == 4 && x1 > x0) {
+                    // The inner run of a row: a fill call per row (and its
+                    // pattern) costs more than the row. Opaque runs are
+                    // stored directly, translucent ones blended with the
+                    // pattern made once for the circle.
                     uint8_t* q = S.At(x0, y);
-                    for (int32_t x = x0; x < x1; ++x, q += 4) std::memcpy(q, &Value, 4);
+                    if (inside >= 256) {
+                        for (int32_t x = x0; x < x1; ++x, q += 4) std::memcpy(q, &Value, 4);
+                    } else {
+                        if (!runPatternMade) {
+                            MakeValuePattern(runPattern, S, Value, inside);
+                            runPatternMade = true;
+                        }
+                        Kernels().LerpBytes(q, S.Stride, (x1 - x0) * 4, 1, runPattern);
+                    }
                 } else {
                     FillRect(S, {x0, y, x1, y + 1}, Value, inside);
                 }
