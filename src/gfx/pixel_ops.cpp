@@ -599,9 +599,15 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
         return outer;
     };
     const int bpp = S.BytesPerPixel;
+    // In the write mode a full weight gives the value itself.
+    const bool storeFull = S.Mode == kModeWrite || S.Mode == kModeDither;
     auto blend = [&](int32_t x, int32_t y, int32_t w) {
         if (w <= 0) return;
         uint8_t* p = S.At(x, y);
+        if (w >= 256 && storeFull) {
+            Store(p, bpp, Value);
+            return;
+        }
         Store(p, bpp, BlendRule(S.Mode, S.Channel, bpp, Load(p, bpp), w, Value));
     };
 
