@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/div255.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,16 +17,11 @@ namespace velto::signal {
 
 namespace {
 
-inline uint32_t Div255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 // The colour scaled by a coverage, channel by channel.
 inline uint32_t Scale(uint32_t color, unsigned cover) {
     if (cover >= 255) return color;
     uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) out |= Div255(((color >> shift) & 0xFF) * cover) << shift;
+    for (int shift = 0; shift < 32; shift += 8) out |= Div255Round(((color >> shift) & 0xFF) * cover) << shift;
     return out;
 }
 
@@ -32,7 +29,7 @@ inline uint32_t Over(uint32_t d, uint32_t s) {
     uint32_t ia = 255 - (s >> 24);
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t v = ((s >> shift) & 0xFF) + Div255(((d >> shift) & 0xFF) * ia);
+        uint32_t v = ((s >> shift) & 0xFF) + Div255Round(((d >> shift) & 0xFF) * ia);
         out |= (v > 255 ? 255 : v) << shift;
     }
     return out;

@@ -6,20 +6,19 @@
 #include <random>
 #include <vector>
 
+#include "platform/div255.h"
 #include "span_blend.h"
 
 namespace {
 
-uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
 uint32_t ExpectedOver(uint32_t d, uint32_t color, unsigned cover) {
     uint32_t s = 0;
     for (int sh = 0; sh < 32; sh += 8)
-        s |= (cover >= 255 ? (color >> sh) & 0xFF : Div255(((color >> sh) & 0xFF) * cover)) << sh;
+        s |= (cover >= 255 ? (color >> sh) & 0xFF : Div255Round(((color >> sh) & 0xFF) * cover)) << sh;
     const uint32_t ia = 255 - (s >> 24);
     uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) {
-        uint32_t v = ((s >> sh) & 0xFF) + Div255(((d >> sh) & 0xFF) * ia);
+        uint32_t v = ((s >> sh) & 0xFF) + Div255Round(((d >> sh) & 0xFF) * ia);
         out |= (v > 255 ? 255 : v) << sh;
     }
     return out;
