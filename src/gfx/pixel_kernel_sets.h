@@ -49,50 +49,25 @@ inline void JoinRows(int& n, int& rows, std::initializer_list<ptrdiff_t> strides
 
 } // namespace kernel_rows
 
-// One pixel at a time, straight from the rules (pixel_kernels.h).
+// What the faster sets call of the sets below them (pixel tails, row
+// tails, kernels they leave to the set below inside their own loops).
 namespace ref {
-void SetBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void AddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void SubBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep, const BytePattern& p);
-void ScaleBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k);
-void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows);
-void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a);
-void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int weight);
-void Premultiply32(uint8_t* dst, ptrdiff_t stride, int w, int rows);
-void Unpremultiply32(uint8_t* dst, ptrdiff_t stride, int w, int rows);
-void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs, int n,
-              int rows, int wA, int wB);
-void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k, int shift);
-void SlideColumns(uint32_t* col, const uint8_t* row, int n, bool add);
-void BoxRow(uint8_t* d, int bpp, const uint32_t* col, int outW, int nch, int maskW, uint32_t count);
-void FadeOver32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a);
 // One 32-bit premultiplied pixel s over d, and s scaled by a / 256.
 uint32_t OverPixel(uint32_t d, uint32_t s);
 uint32_t ScalePixel(uint32_t s, int a);
-} // namespace ref
-
-#if VELTO_HAVE_SSE2
-// 16 bytes per step; the AVX2 set calls these for row tails.
-namespace sse2 {
-void SetBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void AddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void SubBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
-void ScaleAddBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int keep, const BytePattern& p);
-void ScaleBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k);
-void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows);
-void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a);
 void CrossFade32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int weight);
-void Premultiply32(uint8_t* dst, ptrdiff_t stride, int w, int rows);
-void Unpremultiply32(uint8_t* dst, ptrdiff_t stride, int w, int rows);
-void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs, int n,
-              int rows, int wA, int wB);
-void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k, int shift);
 void SlideColumns(uint32_t* col, const uint8_t* row, int n, bool add);
 void BoxRow(uint8_t* d, int bpp, const uint32_t* col, int outW, int nch, int maskW, uint32_t count);
 void FadeOver32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a);
+} // namespace ref
+
+#if VELTO_HAVE_SSE2
+namespace sse2 {
+void SetBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
+void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p);
+void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t as, const uint8_t* b, ptrdiff_t bs, int n,
+              int rows, int wA, int wB);
+void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k, int shift);
 } // namespace sse2
 #endif
 
