@@ -643,5 +643,10 @@ const std::vector<CheckDef>& AllChecks() {
         {"state", 2, State},           {"instances", 3, Instances},
         {"realtime", 3, Realtime},     {"threads", 4, Threads},
     };
-    return checks;
+    static const std::vector<CheckDef> all = [] {
+        std::vector<CheckDef> v = checks;
+        v.insert(v.end(), EditorChecks().begin(), EditorChecks().end());
+        return v;
+    }();
+    return all;
 }

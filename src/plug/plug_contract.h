@@ -12,7 +12,7 @@
 // 32-bit. Every offset is checked below for both widths.
 //
 // Threads and what each call may do are stated below, slot by slot and id
-// by id; velto_plug.h, native_plug.h and test_plug.h say how this library
+// by id; velto_plug.h, native_plug.h and switchable_effect.h say how this library
 // keeps to it. The words used:
 // - UI thread: the host's user-interface thread, the one that called
 //   CreatePlugInstance for the instance. It runs the message loop.

@@ -178,11 +178,14 @@ TEST_F(Registry, KeysDeeperOrLongerThanTheSystemAllowsAreRefusedWithOneWarning) 
         EXPECT_EQ(c.taken ? u"2" : u"<no key>", ReadString(OS_HKEY_CURRENT_USER, sub.c_str(), u"W"));
         EXPECT_EQ(u"3", ReadString(OS_HKEY_CURRENT_USER, u"After", u"V"));
     }
-    // The write side keeps to the same limits.
+#if !defined(_WIN32)
+    // The write side of the stand-in keeps to the same limits (on Windows
+    // the system's registry answers for itself).
     const std::u16string tooLong(256, u'x');
     uint32_t dw = 1;
     EXPECT_EQ(OS_ERROR_INVALID_PARAMETER,
               OsRegSetValue(OS_HKEY_CURRENT_USER, tooLong.c_str(), u"D", OS_REG_DWORD, &dw, 4));
+#endif
     OsRegUseMemoryStore(OS_HKEY_CURRENT_USER); // frees whatever was built
 }
 
@@ -251,6 +254,9 @@ TEST_F(Registry, ManyValuesInOneKeyImportAndEnumerateInStoredOrder) {
     }
     OsRegCloseKey(k);
     ASSERT_EQ(size_t(kValues / 2 + 1), names.size());
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system's registry keeps a value order of its own";
+#endif
     EXPECT_EQ("v1", names[0]);
     EXPECT_EQ(9u, data[0]); // a re-set keeps the name's place and its first spelling
     EXPECT_EQ("v99999", names[names.size() - 2]);
