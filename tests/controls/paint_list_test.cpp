@@ -14,8 +14,10 @@
 #include "gfx/dib.h"
 #include "gfx/scratch_pool.h"
 #include "platform/touch.h"
+#include "support/quick_fillers.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/touch_query.h"
 #include "text/font_cache.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
@@ -29,42 +31,11 @@ const auto* const kEnv = velto::test::RegisterSignalLibrary();
 constexpr uint32_t kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
                    kYellow = 0xFFFFFF00;
 
-uint64_t ClipArea(OsHDC dc) {
-    OsHRGN r = OsCreateRectRgn(0, 0, 0, 0);
-    OsGetClipRgnDevice(dc, r);
-    uint64_t a = OsGetRgnArea(r);
-    OsDeleteRgn(r);
-    return a;
-}
+using velto::test::Board;
+using velto::test::Chip;
+using velto::test::ClipArea;
 
-// Paints its client area with one pixel value through the surface, and
-// counts its paints and the area its context let it paint.
-template <typename Base> class Filler : public Base {
-public:
-    Filler(TComponent* Owner, uint32_t Pixel) : Base(Owner), pixel(Pixel) {}
-    void Paint() override {
-        ++paints;
-        TQuickControlCanvasEx* cv = QuickCanvasOf(this);
-        ASSERT_NE(cv, nullptr);
-        if (cv->Flags & qfNoCanvasHandle) {
-            EXPECT_FALSE(cv->HandleAllocated());
-        } else {
-            area += ClipArea(cv->Handle());
-        }
-        ASSERT_NE(cv->DIB, nullptr) << "the painter hands out the surface";
-        if (cv->PassFlags & kPassOverlay) {
-            ++overlays;
-            return;
-        }
-        cv->DIB->FillRect(TRect{0, 0, this->Width(), this->Height()}, pixel, opacity);
-    }
-    uint32_t pixel;
-    int32_t opacity = 256;
-    int paints = 0, overlays = 0;
-    uint64_t area = 0;
-};
-using Chip = Filler<TQuickGraphicControl>;
-using Board = Filler<TQuickCustomControl>;
+using BlueForm = velto::test::FilledForm;
 
 // A chip whose first paint runs a change of the tree.
 class Meddler : public Chip {
@@ -78,15 +49,6 @@ public:
         }
     }
     std::function<void()> once;
-};
-
-class BlueForm : public TForm {
-public:
-    explicit BlueForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-        ControlStyle |= csOpaque;
-    }
-    void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
 };
 
 uint32_t Pixel(int32_t x, int32_t y) { return ScreenPixel(x, y); }
@@ -670,15 +632,7 @@ TEST_F(PaintList, TouchHitTestingScoresTheTouchTargetsOfTheWindow) {
     auto* deaf = AddChip(board, Rect(100, 10, 140, 40), kGreen);
     deaf->SetQuickFlags(deaf->QuickFlags() & ~qfTouchTarget);
     Show();
-    auto query = [](TPoint s) {
-        OsTouchHitTestingInput in{};
-        in.point = OsPoint{s.X, s.Y};
-        in.boundingBox = OsRect{s.X - 8, s.Y - 8, s.X + 8, s.Y + 8};
-        in.nonOccludedBoundingBox = in.boundingBox;
-        OsTouchHitTestingProximityEvaluation e{};
-        EXPECT_TRUE(OsUnpackTouchHitTestingProximityEvaluation(OsQueryTouchHitTesting(&in), &e));
-        return e.score;
-    };
+    auto query = [](TPoint s) { return velto::test::TouchScore(s.X, s.Y); };
     EXPECT_EQ(query(a->ClientToScreen(TPoint{5, 5})), 0);
     uint16_t near = query(a->ClientToScreen(TPoint{33, 5}));
     EXPECT_GT(near, 0);

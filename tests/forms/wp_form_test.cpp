@@ -14,6 +14,7 @@
 #include "framework/application.h"
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
+#include "support/touch_query.h"
 
 using namespace apptest;
 
@@ -330,15 +331,7 @@ TEST_F(WPForm, MaximisedFormDropsItsBorderAndFillsTheWorkAreaThenGetsItBack) {
 
 namespace {
 
-uint16_t TouchScore(TPoint s) {
-    OsTouchHitTestingInput in{};
-    in.point = OsPoint{s.X, s.Y};
-    in.boundingBox = OsRect{s.X - 8, s.Y - 8, s.X + 8, s.Y + 8};
-    in.nonOccludedBoundingBox = in.boundingBox;
-    OsTouchHitTestingProximityEvaluation e{};
-    EXPECT_TRUE(OsUnpackTouchHitTestingProximityEvaluation(OsQueryTouchHitTesting(&in), &e));
-    return e.score;
-}
+uint16_t TouchScore(TPoint s) { return velto::test::TouchScore(s.X, s.Y); }
 
 TEST_F(WPForm, TouchFindsTheResizeBorderOnlyWhenTheFormCanBeResized) {
     auto f = MakeForm(Bounds(104, 104, 200, 150), TRect{4, 4, 4, 4});
