@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the program's folder, beside the plug-in.
     std::error_code ec;
     const auto base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                           : std::filesystem::temp_directory_path(ec);
+                                                          : std::filesystem::temp_directory_path(ec);
     g_dir = (base / ("velto_host_fuzz_" + std::to_string(std::random_device{}() % 1000000000u))).string();
     std::filesystem::create_directories(g_dir, ec);
     ::setenv("VELTO_REGISTRY_USER", (g_dir + "/none-user.reg").c_str(), 1);
