@@ -1,7 +1,7 @@
 // velto-host's outside files on the paths of `process --state` and `state
-// load`: a state file handed to the plug-in, then an audio file read,
-// filtered block by block (mono on both channels) and written back, with the
-// pieces the commands use. Input: byte 0 is the state's length (0: no state
+// load`: a state file handed to the plug-in, then an audio file streamed
+// through it and written back, with the pieces the commands use (the state
+// load, the reader, the pipeline, the writer). Input: byte 0 is the state's length (0: no state
 // file), then the state, then the audio file's bytes.
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "audio_io.h"
 #include "host_error.h"
+#include "pipeline.h"
 #include "plugin_session.h"
 
 namespace {
@@ -88,20 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         AudioReader reader(in);
         if (reader.SampleRate() != 44100) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
-        AudioWriter writer(out, reader.Channels(), reader.SampleRate(), Subtype::Default);
-        const int channels = reader.Channels();
-        constexpr long long kBlock = 512;
-        std::vector<float> raw(size_t(kBlock) * size_t(channels)), stereoIn(kBlock * 2), stereoOut(kBlock * 2);
-        for (long long n; (n = reader.Read(raw.data(), kBlock)) > 0;) {
-            for (long long i = 0; i < n; ++i) {
-                stereoIn[2 * size_t(i)] = raw[size_t(i) * size_t(channels)];
-                stereoIn[2 * size_t(i) + 1] = raw[size_t(i) * size_t(channels) + size_t(channels - 1)];
-            }
-            plug.Process(stereoIn.data(), stereoOut.data(), int32_t(n));
-            if (channels == 1)
-                for (long long i = 0; i < n; ++i) raw[size_t(i)] = stereoOut[2 * size_t(i)];
-            writer.Write(channels == 1 ? raw.data() : stereoOut.data(), n);
-        }
+        AudioWriter writer(out, reader.Channels(), reader.SampleRate(), Subtype::Default, reader.Subformat());
+        // Small chunks, so a few kilobytes of input already take the
+        // pipeline through several chunks and a short last block.
+        PipelineOptions stream;
+        stream.block = 100;
+        stream.chunk = 256;
+        StreamThroughPlugin(reader, plug, writer, stream, [](long long) {});
         writer.Commit();
     } catch (const HostError&) {}
     plug.Message(PM_SAMPLE_RATE, 0, 44100);

@@ -5,12 +5,16 @@
 
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
+#include "controls/quick_btn.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
+#include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "plug/editor_services.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
 #include "text/font_aliases.h"
@@ -57,14 +61,29 @@ void FreeTouchStep() {
     FreeTouchTools();
 }
 
-// The timers' finalisation: the shared animation timer is released (it drops
-// any step still registered) before the timer window goes.
+// The button unit's finalisation releases the shared animation timer (it
+// drops any step still registered) before the timer window goes.
 void FinishTimers() {
-    ReleaseAnimTimer();
+    QuickBtnUnitFinish();
     FinalizeQuickTimers();
 }
 
-// Order of the Overview's Load paragraph.
+// The popup menus need the fonts and the display metrics; the plug-in's
+// navigation message reaches the open menu through them.
+void InitMenusStep() {
+    InitQuickMenus();
+    PopupHostCommand = [](int32_t code, VpWord value) -> VpWord { return OpenMenuHostCommand(code, value); };
+}
+
+void FreeMenusStep() {
+    PopupHostCommand = nullptr;
+    FinalizeQuickMenus();
+}
+
+// Dependency order: each step uses only what the steps above it set up
+// (the heap and number format first, then the signal library, the helper,
+// surfaces, text, touch, metrics and the look, the animation timer, the
+// popup menus last).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -76,8 +95,10 @@ const TLoadStep kSteps[] = {
     {"text", TextStartup, TextShutdown},
     {"touch tools", InitTouchStep, FreeTouchStep},
     {"display metrics", InitDispMetrics, FreeDispMetrics},
+    {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
-    {"animation timer", InitAnimTimer, FinishTimers},
+    {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
+    {"popup menus", InitMenusStep, FreeMenusStep},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;
