@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,7 @@ TEST_F(Registry, KeysDeeperOrLongerThanTheSystemAllowsAreRefusedWithOneWarning) 
         EXPECT_EQ(u"3", ReadString(OS_HKEY_CURRENT_USER, u"After", u"V"));
     }
 #if !defined(_WIN32)
-    // The write side of the stand-in keeps to the same limits (on Windows
-    // the system's registry answers for itself).
+    // The write side keeps to the same limits (on Windows the system's own).
     const std::u16string tooLong(256, u'x');
     uint32_t dw = 1;
     EXPECT_EQ(OS_ERROR_INVALID_PARAMETER,
@@ -254,14 +254,20 @@ TEST_F(Registry, ManyValuesInOneKeyImportAndEnumerateInStoredOrder) {
     }
     OsRegCloseKey(k);
     ASSERT_EQ(size_t(kValues / 2 + 1), names.size());
-#if defined(_WIN32)
-    GTEST_SKIP() << "the system's registry keeps a value order of its own";
-#endif
+    std::map<std::string, uint32_t> byName;
+    for (size_t i = 0; i < names.size(); ++i) byName[names[i]] = data[i];
+    EXPECT_EQ(names.size(), byName.size());
+    EXPECT_EQ(7u, byName["v0"]);
+    EXPECT_EQ(9u, byName["v1"]); // a re-set keeps the name's first spelling
+    EXPECT_EQ(0u, byName.count("v2"));
+    EXPECT_EQ(9u, byName["v99999"]);
+#if !defined(_WIN32)
+    // The stored order (on Windows the system's registry chooses it): a
+    // re-set keeps the name's place, a deleted and re-set name goes last.
     EXPECT_EQ("v1", names[0]);
-    EXPECT_EQ(9u, data[0]); // a re-set keeps the name's place and its first spelling
     EXPECT_EQ("v99999", names[names.size() - 2]);
     EXPECT_EQ("v0", names.back());
-    EXPECT_EQ(7u, data.back());
+#endif
 }
 
 #if !defined(_WIN32)
