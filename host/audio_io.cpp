@@ -10,6 +10,7 @@
 #include <random>
 
 #include "host_error.h"
+#include "platform/library.h"
 
 namespace {
 
@@ -18,13 +19,11 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The last folder delimiter of a path; Windows paths may use either.
+// The last folder delimiter of a path, as the platform counts them.
 size_t LastSlash(const std::string& path) {
-#if defined(_WIN32)
-    return path.find_last_of("/\\");
-#else
-    return path.rfind('/');
-#endif
+    for (size_t i = path.size(); i > 0; --i)
+        if (OsIsPathDelimiter(char16_t(static_cast<unsigned char>(path[i - 1])))) return i - 1;
+    return std::string::npos;
 }
 
 std::string Extension(const std::string& path) {

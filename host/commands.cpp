@@ -79,7 +79,7 @@ long long ProcessFile(const std::string& pluginPath, const std::string& in, cons
     PluginInstance plug(library);
     if (o.state && !plug.LoadState(*o.state)) throw HostError("--state file is not a state as this plug-in saves it");
     if (o.status >= 0) plug.Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
-    if (reader.SampleRate() != 44100) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
+    if (reader.SampleRate() != VP_INITIAL_SAMPLE_RATE) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
 
     AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype);
     const int channels = reader.Channels();
@@ -138,6 +138,8 @@ int RunCommand(const Args& a) {
     if (a.command == "diff") return CmdDiff(a);
     if (a.command == "validate") return CmdValidate(a);
     if (a.command == "analyze") return CmdAnalyze(a);
+    if (a.command == "snapshot") return CmdSnapshot(a);
+    if (a.command == "editor") return CmdEditor(a);
     throw UsageError("unknown command '" + a.command + "'");
 }
 

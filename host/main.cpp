@@ -30,7 +30,10 @@ const char kUsage[] =
     "                                    DC offset, RMS and peak per channel; the plot of one file or two overlaid\n"
     "  validate [--level 1..10] [--seed N] [--repeat N] [--json] [--only NAME] [--skip NAME]\n"
     "                                    checks of the plug-in contract, each in a child process\n"
-    "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n";
+    "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n"
+    "  snapshot OUT.png [--status on|off] [--state FILE] [--ppi N]\n"
+    "                                    the editor as the plug-in draws it for the host\n"
+    "  editor SCRIPT [--capture-dir DIR] plays a script of input on the editor (see the README)\n";
 
 // Options each command takes (all take --plugin); a flag has no value.
 const std::map<std::string, std::set<std::string>> kOptions = {
@@ -42,6 +45,8 @@ const std::map<std::string, std::set<std::string>> kOptions = {
     {"analyze", {"--plot", "--ppi", "--json"}},
     {"validate", {"--level", "--seed", "--repeat", "--json", "--only", "--skip", "--timeout"}},
     {"diff", {"--threshold"}},
+    {"snapshot", {"--status", "--state", "--ppi"}},
+    {"editor", {"--capture-dir"}},
 };
 const std::set<std::string> kFlags = {"--json"};
 

@@ -5,6 +5,7 @@
 #include "byte_stream.h"
 #include "host_error.h"
 #include "platform/debug.h"
+#include "platform/library.h"
 #include "platform/stream.h"
 #include "platform/utf.h"
 
@@ -35,9 +36,9 @@ std::string DefaultPluginPath() {
     char16_t self[4096];
     const uint32_t n = OsGetModuleFileName(nullptr, self, 4096);
     const std::string path = n && n < 4096 ? os::ToUtf8(std::u16string(self, n)) : std::string();
-    const auto slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "VeltoPlug" +
-           os::ToUtf8(OS_LIBRARY_SUFFIX);
+    size_t folder = path.size();
+    while (folder > 0 && !OsIsPathDelimiter(char16_t(static_cast<unsigned char>(path[folder - 1])))) --folder;
+    return path.substr(0, folder) + "VeltoPlug" + os::ToUtf8(OS_LIBRARY_SUFFIX);
 }
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {

@@ -22,14 +22,6 @@ constexpr const char16_t* kPathsKey = u"Software\\Corvane\\Shared\\Paths";
 constexpr uint32_t kMaxRegistryPathChars = 32767;
 constexpr uint32_t kProgramPathChars = 520;
 
-bool IsDelimiter(char16_t c) {
-#if defined(_WIN32)
-    return c == u'\\' || c == u'/' || c == u':';
-#else
-    return c == OS_PATH_DELIM;
-#endif
-}
-
 // A string value of the key under one root: only string types are taken,
 // the text is cut at its first terminator and never assumed to have one.
 std::u16string ReadPathValue(OsRegRoot root, const char16_t* name) {
@@ -75,18 +67,18 @@ std::u16string ReadPathSetting(const char16_t* name) {
 
 std::u16string ExtractFileName(const std::u16string& path) {
     size_t i = path.size();
-    while (i > 0 && !IsDelimiter(path[i - 1])) --i;
+    while (i > 0 && !OsIsPathDelimiter(path[i - 1])) --i;
     return path.substr(i);
 }
 
 std::u16string ExtractFilePath(const std::u16string& path) {
     size_t i = path.size();
-    while (i > 0 && !IsDelimiter(path[i - 1])) --i;
+    while (i > 0 && !OsIsPathDelimiter(path[i - 1])) --i;
     return path.substr(0, i);
 }
 
 std::u16string IncludeTrailingDelimiter(const std::u16string& folder) {
-    if (folder.empty() || IsDelimiter(folder.back())) return folder;
+    if (folder.empty() || OsIsPathDelimiter(folder.back())) return folder;
     return folder + OS_PATH_DELIM;
 }
 

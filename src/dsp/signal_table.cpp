@@ -13,11 +13,9 @@ TSignalTable Signal{};
 const char* const SignalEntryNames[kSignalEntryCount] = {
 #define SIGNAL_ENTRY(Name, Result, Params) #Name,
 #define SIGNAL_ENTRY_AGAIN(Name, N) #Name,
-#define SIGNAL_ENTRY_UNTYPED(Name) #Name,
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 };
 
 namespace {

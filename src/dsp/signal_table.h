@@ -16,11 +16,9 @@
 struct TSignalTable {
 #define SIGNAL_ENTRY(Name, Result, Params) Result(VELTO_CALL* Name) Params;
 #define SIGNAL_ENTRY_AGAIN(Name, N) decltype(Name) Name##_##N;
-#define SIGNAL_ENTRY_UNTYPED(Name) void* Name;
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 };
 
 constexpr int kSignalEntryCount = 424;
@@ -31,11 +29,9 @@ namespace signal_slot {
 enum : int {
 #define SIGNAL_ENTRY(Name, Result, Params) Name,
 #define SIGNAL_ENTRY_AGAIN(Name, N) Name##_##N,
-#define SIGNAL_ENTRY_UNTYPED(Name) Name,
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
     Count
 };
 } // namespace signal_slot
@@ -44,12 +40,9 @@ static_assert(signal_slot::Count == kSignalEntryCount);
     static_assert(offsetof(TSignalTable, Name) == signal_slot::Name * sizeof(void*), #Name);
 #define SIGNAL_ENTRY_AGAIN(Name, N)                                                                                    \
     static_assert(offsetof(TSignalTable, Name##_##N) == signal_slot::Name##_##N * sizeof(void*), #Name);
-#define SIGNAL_ENTRY_UNTYPED(Name)                                                                                     \
-    static_assert(offsetof(TSignalTable, Name) == signal_slot::Name * sizeof(void*), #Name);
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 // The three groups in binding order: 7 core, 347 signal ("ipps"), 70 image ("ippi").
 static_assert(signal_slot::ippGetLibVersion == 6 && signal_slot::ippsInterleave_16s == 7);
 static_assert(signal_slot::ippsRound_64f == 353 && signal_slot::ippiRGBToGray_8u_AC4C1R == 354);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dsp/signal_table.h"
-#include "effect/test_plug.h"
+#include "effect/switchable_effect.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
 

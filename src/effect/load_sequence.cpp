@@ -7,6 +7,7 @@
 #include "controls/menu_hooks.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
 #include "platform/debug.h"
@@ -64,7 +65,9 @@ void FinishTimers() {
     FinalizeQuickTimers();
 }
 
-// Order of the Overview's Load paragraph.
+// Dependency order: each step uses only what the steps above it set up
+// (the heap and number format first, then the signal library, the helper,
+// surfaces, text, touch, metrics and the look, the animation timer last).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -76,6 +79,7 @@ const TLoadStep kSteps[] = {
     {"text", TextStartup, TextShutdown},
     {"touch tools", InitTouchStep, FreeTouchStep},
     {"display metrics", InitDispMetrics, FreeDispMetrics},
+    {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
     {"animation timer", InitAnimTimer, FinishTimers},
 };

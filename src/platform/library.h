@@ -21,6 +21,18 @@ typedef struct OsModule_* OsModule;
 #define OS_PATH_DELIM u'/'
 #endif
 
+#ifdef __cplusplus
+// Whether c ends a folder in a path: on Windows '\\', '/' and a drive's ':',
+// elsewhere '/' only.
+constexpr bool OsIsPathDelimiter(char16_t c) {
+#if defined(_WIN32)
+    return c == u'\\' || c == u'/' || c == u':';
+#else
+    return c == u'/';
+#endif
+}
+#endif
+
 // Error-mode bits, as SetErrorMode's.
 enum : uint32_t {
     OS_SEM_FAILCRITICALERRORS = 0x0001,

@@ -14,7 +14,6 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "plug/native_plug.h"
-#include "plug/plug_application.h"
 #include "plug/plug_helper.h"
 #include "ui/anim_timer.h"
 
@@ -26,7 +25,7 @@ void VELTO_CALL EditorTickStep(void* object) { static_cast<TNativeVeltoPlug*>(ob
 void VELTO_CALL TrackHintStep(void*) { TrackHint(); }
 
 void StopHintTracking(TPlugHelper* helper) {
-    PlugApplication().HintControl = nullptr; // it may go with the editor
+    if (Application) Application->SetHintControl(nullptr); // it may go with the editor
     if (SharedAnimTimerIfAcquired()) UnregisterAnimStep(TrackHintStep, helper);
 }
 
@@ -132,9 +131,10 @@ void ReleaseEditorServices(TNativeVeltoPlug* plug) {
 
 void ReleaseHelperEditorServices() {
     TPlugHelper* helper = PlugHelper();
-    TPlugApplication& app = PlugApplication();
-    app.HintControl = nullptr;
-    app.SetHint(u""); // the unload already removed the hint-changed event
+    if (TApplication* app = Application) {
+        app->SetHintControl(nullptr);
+        app->SetHint(u""); // the unload already removed the hint-changed event
+    }
     if (helper && SharedAnimTimerIfAcquired()) UnregisterAnimObject(helper);
 }
 
@@ -143,21 +143,20 @@ void TrackHint() {
     OsPoint p{};
     if (!OsGetCursorPos(&p)) return;
     TControl* under = FindDragTarget(TPoint{p.x, p.y}, true);
-    if (!under) return;
-    TPlugApplication& app = PlugApplication();
-    app.HintControl = under;
-    app.SetHint(under->Hint);
+    if (!under || !Application) return;
+    Application->SetHintControl(under);
+    Application->SetHint(under->Hint);
 }
 
 void RouteHint() {
     TPlugHelper* helper = PlugHelper();
-    if (!helper || helper->OpenEditors.Count == 0) return;
-    TPlugApplication& app = PlugApplication();
+    if (!helper || helper->OpenEditors.Count == 0 || !Application) return;
+    TApplication& app = *Application;
     auto* target = static_cast<TNativeVeltoPlug*>(helper->OpenEditors[0]);
-    if (app.HintControl)
+    if (TControl* hintControl = app.HintControl())
         for (int32_t i = helper->OpenEditors.Count - 1; i >= 0; --i) {
             auto* plug = static_cast<TNativeVeltoPlug*>(helper->OpenEditors[i]);
-            if (EditorOwnsControl(plug, app.HintControl)) {
+            if (EditorOwnsControl(plug, hintControl)) {
                 target = plug;
                 break;
             }

@@ -504,9 +504,12 @@ protected:
 };
 
 TEST_F(Validate, OurPluginPassesLevelTen) {
+    // The real companions beside the plug-in: the editor checks draw.
+    std::ofstream(dir_.Path() + "/empty.reg") << "Windows Registry Editor Version 5.00\n";
+    ::setenv("VELTO_REGISTRY_USER", (dir_.Path() + "/empty.reg").c_str(), 1);
     const Result r = RunOn(VELTO_PLUGIN_PATH, "--level 10");
     EXPECT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("10 passed, 0 failed")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("17 passed, 0 failed")) << r.out;
 }
 
 TEST_F(Validate, SoundSmallPluginPassesSoTheFaultsBelowAreTheirOwn) {
@@ -533,7 +536,7 @@ TEST_F(Validate, EachBrokenPluginFailsTheCheckThatNamesItsFault) {
         const std::string line = Line(r.out, c.check);
         EXPECT_NE(std::string::npos, line.find(c.words)) << c.fault << ": " << line;
         EXPECT_NE(std::string::npos, line.find("(seed 11)")) << line;
-        EXPECT_NE(std::string::npos, r.out.find(" failed\n")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(" failed")) << r.out;
     }
 }
 

@@ -421,6 +421,28 @@ OS_EXTERN_C bool OsIsZoomed(OsHWND window) {
     return w && (w->style & OS_WS_MAXIMIZE);
 }
 
+OS_EXTERN_C bool OsGetWindowPlacement(OsHWND window, OsWindowPlacement* placement) {
+    std::lock_guard lock(S().lock);
+    Window* w = Find(window);
+    if (!w || !placement || placement->length != sizeof(OsWindowPlacement)) return false;
+    placement->flags = 0;
+    placement->showCmd = (w->style & OS_WS_MINIMIZE)   ? OS_SW_SHOWMINIMIZED
+                         : (w->style & OS_WS_MAXIMIZE) ? OS_SW_SHOWMAXIMIZED
+                                                       : OS_SW_SHOWNORMAL;
+    placement->ptMinPosition = OsPoint{-1, -1};
+    placement->ptMaxPosition = w->maxPosition;
+    placement->rcNormalPosition = w->rect;
+    return true;
+}
+
+OS_EXTERN_C bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* placement) {
+    std::lock_guard lock(S().lock);
+    Window* w = Find(window);
+    if (!w || !placement || placement->length != sizeof(OsWindowPlacement)) return false;
+    w->maxPosition = placement->ptMaxPosition;
+    return true;
+}
+
 OS_EXTERN_C bool OsGetWindowRect(OsHWND window, OsRect* rect) {
     std::lock_guard lock(S().lock);
     Window* w = Find(window);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "effect/create_instance.h"
-#include "effect/test_plug.h"
+#include "effect/switchable_effect.h"
 #include "platform/fpu.h"
 #include "platform/message.h"
 #include "platform/stream.h"
@@ -172,7 +172,7 @@ TEST_F(Effect, NewInstanceStartsOnFromTheEditorsInitialValue) {
     RecordingHost host;
     PlugSlots p = Make(host);
     EXPECT_EQ(1, p.Param(0, 0, PF_GET));
-    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     p.Discard();
 }
 
@@ -204,7 +204,7 @@ TEST_F(Effect, AccessParamFollowsFlagRules) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value << " flags " << c.flags);
         EXPECT_EQ(c.result, p.Param(c.index, c.value, c.flags));
         EXPECT_EQ(c.stored, p.Param(0, 0, PF_GET));
-        EXPECT_EQ(c.control, Cpp(p)->Editor()->ParamCtrl[0].Value);
+        EXPECT_EQ(c.control, Cpp(p)->Editor()->ParamCtrl[0]->Value());
         const auto hints = host.Hints();
         if (c.hint) {
             ASSERT_EQ(1u, hints.size());
@@ -223,9 +223,9 @@ TEST_F(Effect, ControlUpdatesAndHintsFromOtherThreadsRunOnTheUiThread) {
     other.join();
     EXPECT_EQ(0, Cpp(p)->ParamValues[0].load()); // the value itself is stored at once
     EXPECT_TRUE(host.Hints().empty());           // the host is not called from the other thread
-    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     ForwardIdle(); // the user-interface thread's idle runs the posted work
-    EXPECT_EQ(0, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(0, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     ASSERT_EQ(1u, host.Hints().size());
     EXPECT_EQ("Off", host.Hints()[0]);
     p.Discard();
@@ -244,14 +244,14 @@ TEST_F(Effect, OtherThreadsControlUpdateAndHintArriveThroughTheMessageLoopWithou
     other.join();
     EXPECT_TRUE(host.Hints().empty());
     EXPECT_EQ(1u, OsPumpMessages(0, nullptr)); // the host's message loop, no slot call
-    EXPECT_EQ(0, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(0, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     ASSERT_EQ(1u, host.Hints().size());
     EXPECT_EQ("Off", host.Hints()[0]);
     // After delivery a new request wakes the thread again.
     std::thread again([&] { p.Param(0, 1, PF_SET | PF_UPDATE_CONTROL | PF_HINT); });
     again.join();
     EXPECT_EQ(1u, OsPumpMessages(0, nullptr));
-    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     ASSERT_EQ(2u, host.Hints().size());
     EXPECT_EQ("On", host.Hints()[1]);
     EXPECT_EQ(0u, OsPumpMessages(0, nullptr)); // nothing left over
@@ -306,15 +306,15 @@ TEST_F(Effect, RefusedWakeUpPostLeavesTheWorkForTheNextSlotCall) {
     std::thread other([&] { p.Param(0, 0, PF_SET | PF_UPDATE_CONTROL | PF_HINT); });
     other.join();
     EXPECT_EQ(0u, OsPumpMessages(0, nullptr));
-    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     p.Param(0, 0, PF_GET); // the next user-interface call runs it
-    EXPECT_EQ(0, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(0, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     ASSERT_EQ(1u, host.Hints().size());
     // A refused post does not leave the wake-up stuck as "on its way".
     std::thread again([&] { p.Param(0, 1, PF_SET | PF_UPDATE_CONTROL); });
     again.join();
     EXPECT_EQ(1u, OsPumpMessages(0, nullptr));
-    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0].Value);
+    EXPECT_EQ(1, Cpp(p)->Editor()->ParamCtrl[0]->Value());
     p.Discard();
 }
 
@@ -381,7 +381,7 @@ TEST_F(Effect, LoadHonoursVersionAndLeavesStateOnShortStreams) {
         host.calls.clear();
         p.Transfer(s.Stream(), false);
         EXPECT_EQ(c.expected, p.Param(0, 0, PF_GET)) << "stream of " << c.bytes.size() << " bytes";
-        EXPECT_EQ(std::clamp(c.expected, 0, 1), Cpp(p)->Editor()->ParamCtrl[0].Value);
+        EXPECT_EQ(std::clamp(c.expected, 0, 1), Cpp(p)->Editor()->ParamCtrl[0]->Value());
         EXPECT_TRUE(host.calls.empty()) << "a load reports nothing to the host";
         p.Discard();
     }

@@ -11,7 +11,8 @@
 //   words and one wake-up message goes to the user-interface thread.
 // - TransferState: any thread, not concurrently with itself; a load moves
 //   the control as AccessParam does.
-// - NameOf: any thread; the names never change after construction.
+// - NameOf: any thread; the names (the controls' hints) and the controls'
+//   ranges that PF_FROM_FULL_RANGE reads never change after construction.
 // - HandleMessage, construction and Discard: the user-interface thread.
 //   PM_RESET and PM_SAMPLE_RATE may arrive while a block runs: the reset is
 //   a request the next block honours and the coefficients are published as
@@ -21,12 +22,14 @@
 #include <atomic>
 
 #include "dsp/dc_blocker.h"
-#include "effect/editor_standin.h"
+#include "effect/synth_editor_form.h"
 #include "plug/native_plug.h"
 
 class TTestPlug final : public TNativeVeltoPlug {
 public:
     static constexpr int32_t kParamCount = 1;
+    // The Off/On switch.
+    static constexpr int32_t kStatusParam = 0;
 
     TTestPlug(THostLink* host, VpWord tag);
 
@@ -49,8 +52,8 @@ private:
     std::atomic<int32_t> PendingHint{0};
 
 public:
-    // The editor's controls (the stand-in until the editor form exists).
-    TEditorStandIn* Editor() const { return static_cast<TEditorStandIn*>(EditorForm.get()); }
+    // The editor form (null only while construction has not made it yet).
+    TSynthEditorForm* Editor() const { return static_cast<TSynthEditorForm*>(EditorForm.get()); }
 
 protected:
     void RunDeferredUiWork() override;
@@ -58,8 +61,14 @@ protected:
 private:
     void SetFilterCoefficients();
     int32_t ParamCount() const;
+    // The control of parameter index on the editor, or null.
+    TCustomSelector* ParamControl(int32_t index) const;
+    // Moves the control of index to value without notification (user-
+    // interface thread).
+    void MoveControl(int32_t index, int32_t value);
 };
 
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the switch is a lock-free word");
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "pending work is a lock-free word");
 static_assert(TTestPlug::kParamCount <= 32, "one pending bit per parameter");
+static_assert(TTestPlug::kParamCount <= TSynthEditorForm::kParamCtrlCount, "the editor has a slot for every parameter");

@@ -1,4 +1,4 @@
-#include "effect/test_plug.h"
+#include "effect/switchable_effect.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,8 +7,19 @@
 #include "dsp/signal_table.h"
 #include "effect/effect_descriptor.h"
 #include "platform/utf.h"
+#include "platform/window.h"
 
 namespace {
+// The filter's loop: coefficient A is this factor times the rate ratio
+// (44100 / sample rate), so the corner frequency stays put in hertz; B is
+// the loop's fixed damping pole.
+constexpr long double kCoefficientFactor = 4.567e-6L;
+constexpr float kPole = 0.96f;
+static_assert(sizeof(float) == 4, "the pole is stored as a 32-bit float");
+
+// The Status parameter's own range, used when its control is missing.
+constexpr int32_t kStatusMin = 0, kStatusMax = 1;
+
 // COM's S_OK. The system's memory streams answer it also to a read past
 // their end, telling the shortfall only through the count: a truncated
 // state is refused by its count, not just by the result.
@@ -24,22 +35,24 @@ bool ReadWord(IStream* stream, int32_t& out) {
 } // namespace
 
 TTestPlug::TTestPlug(THostLink* host, VpWord tag) : TNativeVeltoPlug(host, tag) {
-    // 2: the descriptor.
     Object().Descriptor = &TestPlugDescriptor;
-    // 3: the editor, and the parameters' initial values from its controls.
-    EditorForm = std::make_unique<TEditorStandIn>();
+    // The hidden editor; each parameter starts at its control's value (the
+    // switch is on in a new editor).
+    auto editor = std::make_unique<TSynthEditorForm>(nullptr);
+    editor->Plug = this;
+    EditorForm = std::move(editor);
     const int32_t count = ParamCount();
-    for (int32_t i = 0; i < count && i < int32_t(Editor()->ParamCtrl.size()); ++i)
-        ParamValues[i].store(Editor()->ParamCtrl[size_t(i)].Value, std::memory_order_relaxed);
-    // 4: every value back to its control.
+    for (int32_t i = 0; i < count; ++i)
+        if (TCustomSelector* control = ParamControl(i))
+            ParamValues[i].store(control->Value(), std::memory_order_relaxed);
+    // Every value back to its control, as a state load does.
     for (int32_t i = 0; i < count; ++i) {
         const int32_t v = AccessParam(i, 0, PF_GET);
         AccessParam(i, v, PF_SET | PF_UPDATE_CONTROL);
     }
-    // 5, 6: the filter, cleared, with this rate's coefficients.
+    // The filter starts cleared, with this rate's coefficients.
     Filter.Reset();
     SetFilterCoefficients();
-    // 7.
     Request(HM_SETUP_DONE, 0, 1);
 }
 
@@ -51,13 +64,18 @@ int32_t TTestPlug::ParamCount() const {
 
 void TTestPlug::SetFilterCoefficients() {
     const long double ratio = PlugRenderer->RateRatio;
-    Filter.SetCoefficients(float(ratio * 4.567e-6L), 0.96f);
+    Filter.SetCoefficients(float(ratio * kCoefficientFactor), kPole);
 }
 
 VpWord TTestPlug::HandleMessage(int32_t id, int32_t index, VpWord value) {
+    // A handle that is no window (destroyed, or never one) cannot take the
+    // panel: the request counts as a hide, so the panel stays in the form's
+    // own window and the editor is not listed as shown.
+    if (id == PM_EDITOR && value && !OsIsWindow(reinterpret_cast<OsHWND>(value))) value = 0;
     if (const VpWord answer = TNativeVeltoPlug::HandleMessage(id, index, value)) return answer;
     switch (id) {
     case PM_EDITOR:
+        // EditorWindow names the panel's window whether it shows or hides.
         if (EditorForm) Object().EditorWindow = EditorForm->SetEditorParentWindow(value);
         break;
     case PM_RESET:
@@ -79,11 +97,11 @@ int32_t TTestPlug::AccessParam(int32_t index, int32_t value, int32_t flags) {
     if (index < 0 || index >= ParamCount()) return value;
     if (OnUiThread()) RunPostedWork();
     if (flags & PF_FROM_FULL_RANGE) {
-        const TParamControlStandIn& ctrl = Editor()->ParamCtrl[size_t(index)];
+        const TCustomSelector* control = ParamControl(index);
+        const int32_t lo = control ? control->Min() : kStatusMin, hi = control ? control->Max() : kStatusMax;
         // round(value / 65536 x (Max - Min)) + Min in extended precision,
-        // ties to even (the default rounding mode).
-        long double v =
-            std::nearbyint((long double)value / 65536.0L * (long double)(ctrl.Max - ctrl.Min)) + (long double)ctrl.Min;
+        // ties to even (the default rounding mode): 32768 of 0..1 gives 0.
+        long double v = std::nearbyint((long double)value / 65536.0L * ((long double)hi - (long double)lo)) + lo;
         v = v < (long double)INT32_MIN   ? (long double)INT32_MIN
             : v > (long double)INT32_MAX ? (long double)INT32_MAX
                                          : v;
@@ -96,15 +114,15 @@ int32_t TTestPlug::AccessParam(int32_t index, int32_t value, int32_t flags) {
     bool wake = false; // work left for the user-interface thread
     if (flags & PF_UPDATE_CONTROL) {
         if (OnUiThread()) {
-            if (TEditorStandIn* editor = Editor()) editor->ParamCtrl[size_t(index)].SetValueEx(value, false);
+            MoveControl(index, value);
         } else {
             PendingControlValues[index].store(value, std::memory_order_relaxed);
             PendingControls.fetch_or(1u << index, std::memory_order_release);
             wake = true;
         }
     }
-    if ((flags & PF_HINT) && index == 0) {
-        const bool on = ParamValues[0].load(std::memory_order_acquire) != 0;
+    if ((flags & PF_HINT) && index == kStatusParam) {
+        const bool on = ParamValues[kStatusParam].load(std::memory_order_acquire) != 0;
         if (OnUiThread()) {
             PostHint(on ? u"On" : u"Off");
         } else {
@@ -122,17 +140,30 @@ void TTestPlug::RunDeferredUiWork() {
     for (int32_t i = 0; i < kParamCount; ++i) {
         if (!(controls & (1u << i))) continue;
         const int32_t v = PendingControlValues[i].load(std::memory_order_relaxed);
-        if (TEditorStandIn* editor = Editor()) editor->ParamCtrl[size_t(i)].SetValueEx(v, false);
+        MoveControl(i, v);
     }
     if (const int32_t hint = PendingHint.exchange(0, std::memory_order_acquire)) PostHint(hint == 2 ? u"On" : u"Off");
 }
 
 void TTestPlug::NameOf(int32_t section, int32_t index, int32_t, char* buffer) {
     if (!buffer || section != NS_PARAM || index < 0 || index >= ParamCount()) return;
-    const TEditorStandIn* editor = Editor();
-    if (!editor || size_t(index) >= editor->ParamCtrl.size()) return;
-    const std::string name = os::ToUtf8(editor->ParamCtrl[size_t(index)].LongHint());
+    const TCustomSelector* control = ParamControl(index);
+    if (!control) return;
+    // The long part of the control's hint (after the first "|").
+    const std::u16string& hint = control->Hint;
+    const size_t bar = hint.find(u'|');
+    const std::string name = os::ToUtf8(bar == std::u16string::npos ? hint : hint.substr(bar + 1));
     std::memcpy(buffer, name.c_str(), name.size() + 1);
+}
+
+TCustomSelector* TTestPlug::ParamControl(int32_t index) const {
+    const TSynthEditorForm* editor = Editor();
+    return editor ? editor->ParamControl(index) : nullptr;
+}
+
+void TTestPlug::MoveControl(int32_t index, int32_t value) {
+    // The control clamps to its range; the parameter keeps what was passed.
+    if (TCustomSelector* control = ParamControl(index)) control->SetValueEx(value, false);
 }
 
 void TTestPlug::TransferState(IStream* stream, bool saving) {
@@ -140,7 +171,7 @@ void TTestPlug::TransferState(IStream* stream, bool saving) {
     if (saving) {
         if (!stream->Table->Write) return;
         const int32_t version = 1;
-        const int32_t value = ParamValues[0].load(std::memory_order_acquire);
+        const int32_t value = ParamValues[kStatusParam].load(std::memory_order_acquire);
         stream->Table->Write(stream, &version, 4, nullptr);
         stream->Table->Write(stream, &value, 4, nullptr);
         return;
@@ -151,7 +182,7 @@ void TTestPlug::TransferState(IStream* stream, bool saving) {
     // An empty, short or failing stream leaves the state and the editor as
     // they were.
     if (!ReadWord(stream, value)) return;
-    ParamValues[0].store(value, std::memory_order_release);
+    ParamValues[kStatusParam].store(value, std::memory_order_release);
     for (int32_t i = 0; i < ParamCount(); ++i) {
         const int32_t v = AccessParam(i, 0, PF_GET);
         AccessParam(i, v, PF_SET | PF_UPDATE_CONTROL);
@@ -160,7 +191,7 @@ void TTestPlug::TransferState(IStream* stream, bool saving) {
 
 void TTestPlug::ProcessBlock(const float* source, float* destination, int32_t frames) {
     if (frames <= 0 || !source || !destination) return;
-    if (ParamValues[0].load(std::memory_order_acquire) != 0) {
+    if (ParamValues[kStatusParam].load(std::memory_order_acquire) != 0) {
         Filter.Process(source, destination, frames);
     } else if (source != destination) {
         Signal.ippsCopy_64s(reinterpret_cast<const Ipp64s*>(source), reinterpret_cast<Ipp64s*>(destination), frames);
