@@ -12,6 +12,7 @@
 #include "gfx/dib.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "platform/window.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
 #include "text/font_aliases.h"
@@ -65,6 +66,16 @@ void FinishTimers() {
     FinalizeQuickTimers();
 }
 
+// Whatever this library still has registered with the window system when
+// the unload begins (a host that frees it with an editor shown, its timers
+// and hooks live) goes first, on the unloading thread, while every object
+// and its code are still there; the steps below then find nothing left
+// that the system could call after the code has gone.
+void RemoveRegistrations() {
+    static const int anchor = 0;
+    OsRemoveModuleRegistrations(&anchor);
+}
+
 // Dependency order: each step uses only what the steps above it set up
 // (the heap and number format first, then the signal library, the helper,
 // surfaces, text, touch, metrics and the look, the animation timer last).
@@ -82,6 +93,7 @@ const TLoadStep kSteps[] = {
     {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
     {"animation timer", InitAnimTimer, FinishTimers},
+    {"window-system registrations", nullptr, RemoveRegistrations},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

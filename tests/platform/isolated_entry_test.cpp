@@ -53,7 +53,9 @@ OsProcessResult Call(const char* entry, const std::string& args = {}, uint32_t t
     call.argBytes = args.size();
     call.shared = shared;
     call.sharedBytes = sharedBytes;
-    call.sink = [](void* c, const void* d, size_t n) { static_cast<std::string*>(c)->append(static_cast<const char*>(d), n); };
+    call.sink = [](void* c, const void* d, size_t n) {
+        static_cast<std::string*>(c)->append(static_cast<const char*>(d), n);
+    };
     call.sinkContext = received;
     if (!received) call.sink = nullptr;
     call.timeoutMs = timeoutMs;
