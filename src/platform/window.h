@@ -263,3 +263,17 @@ OS_EXTERN_C OS_API OsHWND OsGetDesktopWindow(void);
 // working loop. Windows, timers and hooks of other threads are left (only
 // their own thread may remove them). Answers how many registrations went.
 OS_EXTERN_C OS_API int32_t OsRemoveModuleRegistrations(const void* address);
+
+// What this window system can do beyond the common ground, for the tests
+// and checks that need more: they skip naming the missing feature
+// (OsWindowSystemFeatureName) rather than testing something else.
+enum : uint32_t {
+    // One window system for every module of the process: a window of one
+    // module can parent another's, and one message loop on a thread serves
+    // every module's windows and timers there.
+    OS_WSF_PROCESS_WIDE = 0x1,
+};
+OS_EXTERN_C OS_API uint32_t OsWindowSystemFeatures(void);
+// A short name of one feature bit, for a skip's reason; "unknown feature"
+// for others.
+OS_EXTERN_C OS_API const char* OsWindowSystemFeatureName(uint32_t feature);
