@@ -256,8 +256,10 @@ OS_EXTERN_C OS_API OsHWND OsGetDesktopWindow(void);
 // Removes what the calling thread has registered with the window system
 // that points into the module containing address: destroys its windows
 // whose procedure lies there (with the usual messages, children first),
-// kills its timers and removes its hooks whose procedures lie there, and
-// unregisters the module's window classes no window uses any more. For a
+// kills its timers and removes its hooks whose procedures lie there,
+// deletes the timer-queue timers whose callbacks lie there (after a run
+// under way), and unregisters the module's window classes no window uses
+// any more. For a
 // library's unload sequence, so that nothing of it outlives its code:
 // a host that frees the library with an editor still shown keeps a
 // working loop. Windows, timers and hooks of other threads are left (only

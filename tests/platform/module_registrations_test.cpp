@@ -30,8 +30,8 @@ TEST_F(ModuleRegistrations, EverythingPointingIntoTheLibraryGoesAndTheProgramsOw
     OsPumpMessages(0, nullptr);
     ASSERT_GT(calls(), 0);
 
-    // The window, the class, two timers and the hook.
-    EXPECT_EQ(5, removeAll());
+    // The window, the class, two timers, the hook and the timer-queue timer.
+    EXPECT_EQ(6, removeAll());
     EXPECT_FALSE(OsIsWindow(theirs));
     OsWndClass wc;
     EXPECT_FALSE(OsGetClassInfo(className, &wc));

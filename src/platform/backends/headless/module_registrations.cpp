@@ -5,6 +5,7 @@
 
 #include "platform/backends/headless/wm.h"
 #include "platform/library.h"
+#include "platform/timer_queue.h"
 #include "platform/window.h"
 
 using namespace wm;
@@ -61,6 +62,10 @@ OS_EXTERN_C int32_t OsRemoveModuleRegistrations(const void* address) {
                     hooks.end());
         removed += int32_t(hooked - hooks.size());
     }
+    // Timer-queue callbacks belong to no thread: they go from here, each
+    // after a run under way has returned.
+    for (OsHTIMER t : QueueTimersWhere([](const void*cb, void*c) { return (*static_cast<InModule*>(c))(cb); }, &in))
+        if (OsDeleteTimerQueueTimer(t)) ++removed;
     // Outside the lock: the procedures see WM_DESTROY while their code is
     // still there.
     for (OsHWND w : roots)
