@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "audio_io.h"
+#include "interrupt_cleanup.h"
 #include "platform/console.h"
 #include "platform/debug.h"
 #include "platform/library.h"
 #include "platform/utf.h"
 #include "plot.h"
 #include "plugin_session.h"
+#include "process_file.h"
 #include "validate.h"
 
 namespace {
@@ -37,74 +39,6 @@ int ParseStatus(const Args& a) {
 
 void NeedPositional(const Args& a, size_t lo, size_t hi, const char* what) {
     if (a.positional.size() < lo || a.positional.size() > hi) throw UsageError(std::string("usage: ") + what);
-}
-
-// A one-line bar on stderr, only when stderr is a terminal.
-class ProgressBar {
-public:
-    ProgressBar(long long total, bool wanted)
-        : total_(total), on_(wanted && total > 0 && OsStdStreamIsTerminal(OS_STD_ERROR)) {}
-    ~ProgressBar() {
-        if (on_) std::fputs("\r\033[K", stderr);
-    }
-    void Update(long long done) {
-        if (!on_) return;
-        const int percent = int(done * 100 / total_);
-        if (percent == last_) return;
-        last_ = percent;
-        const int filled = percent * 30 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "", percent);
-        std::fflush(stderr);
-    }
-
-private:
-    long long total_;
-    bool on_;
-    int last_ = -1;
-};
-
-struct ProcessOptions {
-    int status = -1; // -1: as the instance starts (or the state says)
-    int block = 512;
-    Subtype subtype = Subtype::Default;
-    const std::vector<uint8_t>* state = nullptr;
-};
-
-// Runs in through a new instance into out; returns the frames processed.
-long long ProcessFile(const std::string& pluginPath, const std::string& in, const std::string& out,
-                      const ProcessOptions& o) {
-    AudioReader reader(in);
-    if (!MajorFormatForPath(out)) throw HostError("unknown output extension of " + out);
-    PluginLibrary library(pluginPath);
-    PluginInstance plug(library);
-    if (o.state && !plug.LoadState(*o.state)) throw HostError("--state file is not a state as this plug-in saves it");
-    if (o.status >= 0) plug.Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
-    if (reader.SampleRate() != VP_INITIAL_SAMPLE_RATE) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
-
-    AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype);
-    const int channels = reader.Channels();
-    const size_t block = size_t(o.block);
-    std::vector<float> raw(block * size_t(channels)), stereoIn(block * 2), stereoOut(block * 2);
-    ProgressBar bar(reader.Frames(), reader.Frames() > 5LL * reader.SampleRate());
-    long long done = 0;
-    for (long long n; (n = reader.Read(raw.data(), o.block)) > 0;) {
-        if (channels == 1) {
-            for (long long i = 0; i < n; ++i) stereoIn[2 * size_t(i)] = stereoIn[2 * size_t(i) + 1] = raw[size_t(i)];
-        } else {
-            std::copy(raw.begin(), raw.begin() + n * 2, stereoIn.begin());
-        }
-        plug.Process(stereoIn.data(), stereoOut.data(), int32_t(n));
-        if (channels == 1) {
-            for (long long i = 0; i < n; ++i) raw[size_t(i)] = stereoOut[2 * size_t(i)];
-            writer.Write(raw.data(), n);
-        } else {
-            writer.Write(stereoOut.data(), n);
-        }
-        done += n;
-        bar.Update(done);
-    }
-    writer.Commit();
-    return done;
 }
 
 std::vector<double> MeanOfLast(const std::vector<float>& data, int channels, long long frames) {
@@ -168,9 +102,14 @@ int CmdInfo(const Args& a) {
 }
 
 int CmdProcess(const Args& a) {
-    NeedPositional(a, 2, 2,
-                   "velto-host process IN OUT [--status on|off] [--block N] [--state FILE] "
-                   "[--subtype pcm16|pcm24|float]");
+    const bool batch = a.Has("--out-dir");
+    if (batch)
+        NeedPositional(a, 1, size_t(-1), "velto-host process IN... --out-dir DIR [-j N] [OPTIONS]");
+    else
+        NeedPositional(a, 2, 2,
+                       "velto-host process IN OUT [--status on|off] [--block N] [--state FILE] "
+                       "[--subtype pcm16|pcm24|float] (or IN... --out-dir DIR)");
+    if (a.Has("-j") && !batch) throw UsageError("-j runs files of a batch side by side: it needs --out-dir");
     ProcessOptions o;
     o.status = ParseStatus(a);
     if (a.Has("--block")) o.block = int(ParseInteger("--block", a.Get("--block"), 1, 1 << 20));
@@ -180,8 +119,13 @@ int CmdProcess(const Args& a) {
         state = ReadFileBytes(a.Get("--state"));
         o.state = &state;
     }
+    if (batch) {
+        const int jobs = int(ParseInteger("-j", a.Get("-j", "1"), 1, 256));
+        return ProcessBatch(a.plugin, a.positional, a.Get("--out-dir"), jobs, o);
+    }
     const long long frames = ProcessFile(a.plugin, a.positional[0], a.positional[1], o);
-    std::printf("processed %lld frames into %s\n", frames, a.positional[1].c_str());
+    std::printf("processed %lld frames into %s%s\n", frames, a.positional[1].c_str(),
+                frames ? "" : " (the input holds no audio)");
     return 0;
 }
 
@@ -289,34 +233,39 @@ int CmdDiff(const Args& a) {
     if (ca != cb) throw HostError("the files have " + std::to_string(ca) + " and " + std::to_string(cb) + " channels");
     if (ra != rb) throw HostError("the files run at " + std::to_string(ra) + " Hz and " + std::to_string(rb) + " Hz");
     const size_t n = std::max(x.size(), y.size());
+    // NaN matches NaN; a NaN against a number is counted on its own and
+    // left out of the peak and the RMS, which cover every other sample.
     double peak = 0, sum = 0;
-    size_t where = 0;
+    size_t where = 0, nanMismatches = 0, firstNan = 0;
     for (size_t i = 0; i < n; ++i) {
         // Past the end of the shorter file its samples count as silence.
-        const double d = std::fabs(double(i < x.size() ? x[i] : 0.0f) - double(i < y.size() ? y[i] : 0.0f));
-        if (d > peak || std::isnan(d)) {
-            if (std::isnan(d)) {
-                peak = INFINITY;
-                where = i;
-                break;
-            }
-            peak = d;
-            where = i;
+        const float u = i < x.size() ? x[i] : 0.0f, v = i < y.size() ? y[i] : 0.0f;
+        if (std::isnan(u) || std::isnan(v)) {
+            if (std::isnan(u) != std::isnan(v) && nanMismatches++ == 0) firstNan = i;
+            continue;
         }
+        const double d = u == v ? 0.0 : std::fabs(double(u) - double(v)); // inf equals inf
+        if (d > peak) peak = d, where = i;
         sum += d * d;
     }
     const double rms = n ? std::sqrt(sum / double(n)) : 0.0;
     const double peakDb = 20 * std::log10(peak), rmsDb = 20 * std::log10(rms);
+    const size_t frameOf = size_t(ca);
     if (x.size() != y.size())
-        std::printf("lengths differ: %zu and %zu frames\n", x.size() / size_t(ca), y.size() / size_t(cb));
-    if (peak == 0) {
-        std::printf("identical: %zu frames of %d channels\n", n / size_t(ca), ca);
-    } else {
+        std::printf("lengths differ: %zu and %zu frames\n", x.size() / frameOf, y.size() / frameOf);
+    if (peak == 0 && nanMismatches == 0) {
+        std::printf("identical: %zu frames of %d channels\n", n / frameOf, ca);
+        return 0;
+    }
+    if (nanMismatches)
+        std::printf("NaN in one file only: %zu samples, the first at frame %zu channel %zu (%.6f s)\n", nanMismatches,
+                    firstNan / frameOf, firstNan % frameOf, double(firstNan / frameOf) / ra);
+    if (peak > 0) {
         std::printf("largest difference %.9g (%.2f dB) at frame %zu channel %zu (%.6f s)\n", peak, peakDb,
-                    where / size_t(ca), where % size_t(ca), double(where / size_t(ca)) / ra);
+                    where / frameOf, where % frameOf, double(where / frameOf) / ra);
         std::printf("rms of the difference %.2f dB\n", rmsDb);
     }
-    return peak > 0 && peakDb > threshold ? 1 : 0;
+    return nanMismatches || peakDb > threshold ? 1 : 0;
 }
 
 int CmdValidate(const Args& a) {

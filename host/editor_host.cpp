@@ -44,15 +44,14 @@ OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wP
 
 } // namespace
 
-std::string DescribeEvent(const HostEvent& e, const std::string& instance) {
-    const std::string who = instance.empty() ? "" : instance + ": ";
+std::string DescribeEvent(const HostEvent& e) {
     switch (e.kind) {
-    case HostEvent::Notify: return who + "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
-    case HostEvent::Hint: return who + "hint " + e.text;
+    case HostEvent::Notify: return "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
+    case HostEvent::Hint: return "hint " + e.text;
     case HostEvent::Request: break;
     }
     const char* name = RequestName(e.id);
-    std::string line = who + "request " + (name ? name : std::to_string(e.id)) + " " + std::to_string(e.index);
+    std::string line = "request " + (name ? name : std::to_string(e.id)) + " " + std::to_string(e.index);
     // A status text is shown as text; pointers were already dropped (Record).
     return line + " " + (e.id == HM_STATUS_TEXT ? e.text : std::to_string(static_cast<long long>(e.value)));
 }

@@ -1,5 +1,6 @@
 #include "dsp/library_location.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/fpu.h"
@@ -142,11 +143,32 @@ OsModule LoadSharedLibrary(const std::u16string& name, bool nameOnly) {
     OsSetDllDirectory(folder.c_str());
     uint32_t previousMode = OsSetErrorMode(OS_SEM_NOOPENFILEERRORBOX | OS_SEM_FAILCRITICALERRORS);
     OsModule module;
+    int32_t error;
     {
         OsFpuStateGuard fpu;
         module = OsLoadLibrary(path.c_str());
+        error = OsGetLastError();
     }
     OsSetErrorMode(previousMode);
     OsSetDllDirectory(previousFolder.empty() ? nullptr : previousFolder.c_str());
+    OsSetLastError(error);
     return module;
+}
+
+std::u16string DescribeLoadFailure(const std::u16string& name, bool nameOnly, int32_t lastError) {
+    std::u16string path = ResolveLibraryPath(name, nameOnly);
+    if (ExtractFilePath(path).empty()) {
+        std::vector<std::u16string> seen;
+        std::u16string folders;
+        for (const std::u16string* folder :
+             {&Folders().SharedDllFolder, &Folders().EngineFolder, &Folders().ProgramFolder}) {
+            if (folder->empty() || std::find(seen.begin(), seen.end(), *folder) != seen.end()) continue;
+            seen.push_back(*folder);
+            folders += (folders.empty() ? u"" : u", ") + *folder;
+        }
+        return path + u" not found (folders searched: " + (folders.empty() ? u"none" : folders) + u")";
+    }
+    return path + u" not loadable: " +
+           (lastError == OS_ERROR_BAD_EXE_FORMAT ? u"not a complete shared library of this machine"
+                                                 : u"the system loader refused it or a library it needs");
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "dsp/signal_types.h"
 #include "platform/library.h"
@@ -64,5 +65,8 @@ bool LoadSignalLibraryNamed(const char16_t* fileName);
 bool BindEntry(void** entry, const char* name);
 // The loaded module, or null; the vector bridge finds its factory here.
 OsModule SignalLibHandle();
+// Why the last load found no library: not found (the folders searched) or
+// not loadable (its path and why); empty when it loaded or was not tried.
+const std::u16string& SignalLibraryFailure();
 // Frees the module, clears the handle and every entry.
 void UnloadSignalLibrary();

@@ -50,9 +50,9 @@ public:
     // --- Border ----------------------------------------------------------------
     const TRect& WindowBorder() const { return windowBorder_; }
     // Keeps the client area's size and centre (or, maximised, the maximised position).
-    void SetWindowBorder(const TRect& Value);
+    virtual void SetWindowBorder(const TRect& Value);
     bool BorderActive() const { return borderActive_; }
-    void SetBorderActive(bool On);
+    virtual void SetBorderActive(bool On);
     // The insets in force: WindowBorder while the border is active, else none.
     const TRect& NCBorder() const { return ncBorder_; }
 

@@ -774,14 +774,21 @@ void TWinControl::WndProc(TMessage& m) {
         }
         return;
     }
-    case CN_KEYUP:
     case CN_CHAR:
-    case CN_SYSKEYUP:
-    case CN_SYSCHAR: m.Result = 0; return;
+    case CN_SYSCHAR:
+        // A character the focused control does not take may be a control's
+        // accelerator: the form offers it to every control it holds.
+        m.Result = 0;
+        if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam))
+            m.Result = 1;
+        return;
+    case CN_KEYUP:
+    case CN_SYSKEYUP: m.Result = 0; return;
     case CM_CHILDKEY:
         if (parent_) m.Result = parent_->Perform(CM_CHILDKEY, m.WParam, m.LParam);
         return;
-    case CM_DIALOGKEY: Broadcast(m); return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR: Broadcast(m); return;
     case OS_WM_SETFOCUS:
         if (TCustomForm* form = GetParentForm(this); form && form != this) form->SetActiveControlFromFocus(this);
         DoEnter();
