@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/input.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "validate.h"
 
 #if defined(__linux__)
@@ -33,8 +34,17 @@ std::string Num(long long v) { return std::to_string(v); }
 
 // One check's world: virtual time from before the library loads, one host
 // object, host windows that are destroyed with the rig.
+// The host's windows parent the plug-in's editor and one loop serves both:
+// a window system per module cannot show one module's panel in another's
+// window.
+CheckContext& NeedsProcessWideWindows(CheckContext& c) {
+    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+        throw CheckSkipped(std::string("needs ") + OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE));
+    return c;
+}
+
 struct Rig {
-    explicit Rig(CheckContext& c) : ctx(c), library((OsUseTestClock(true, 0), c.plugin)) {}
+    explicit Rig(CheckContext& c) : ctx(NeedsProcessWideWindows(c)), library((OsUseTestClock(true, 0), c.plugin)) {}
     ~Rig() {
         plugs.clear();
         for (OsHWND w : windows)

@@ -15,6 +15,7 @@
 #include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "platform/window.h"
 #include "plug/editor_services.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
@@ -83,10 +84,20 @@ void FreeMenusStep() {
     FinalizeQuickMenus();
 }
 
+// Whatever this library still has registered with the window system when
+// the unload begins (a host that frees it with an editor shown, its timers
+// and hooks live) goes first, on the unloading thread, while every object
+// and its code are still there; the steps below then find nothing left
+// that the system could call after the code has gone.
+void RemoveRegistrations() {
+    static const int anchor = 0;
+    OsRemoveModuleRegistrations(&anchor);
+}
+
 // Dependency order: each step uses only what the steps above it set up
 // (the heap and number format first, then the signal library, the helper,
 // surfaces, text, touch, metrics and the look, the animation timer, the
-// popup menus last).
+// popup menus; the sweep of what is left registered runs first at unload).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -102,6 +113,7 @@ const TLoadStep kSteps[] = {
     {"control look settings", LoadHighVisibility, nullptr},
     {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
     {"popup menus", InitMenusStep, FreeMenusStep},
+    {"window-system registrations", nullptr, RemoveRegistrations},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

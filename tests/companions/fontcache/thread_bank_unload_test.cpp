@@ -104,11 +104,12 @@ struct ThreadBankUnload : ::testing::Test {
         acquire = reinterpret_cast<TAcquireSharedThreadBank>(OsGetProcAddress(module, "AcquireSharedThreadBank"));
         ASSERT_NE(nullptr, acquire);
     }
-    // Runs until a worker has taken part (the workers then surely live).
+    // Runs until a worker has taken part (the workers then surely live);
+    // a small job may be done by the caller before a worker wakes.
     static void RunUntilWorkersJoin(TThreadBank* bank) {
         for (int round = 0; round < 200; ++round) {
             ThreadsProbe probe;
-            bank->Ops->Run(bank, Record, &probe, 64);
+            bank->Ops->Run(bank, RecordWaitingForCompany, &probe, 64);
             ASSERT_EQ(std::vector<int>(64, 1), probe.hits);
             if (probe.threads.size() > 1) return;
             std::this_thread::sleep_for(5ms);

@@ -104,10 +104,19 @@ int32_t VELTO_CALL AccessParam(TVeltoPlugObject* o, int32_t index, int32_t value
     return value;
 }
 
+#if defined(_WIN32)
+// A real access violation: the system, not a signal of the C library,
+// must end the process.
+int* volatile g_nowhere = nullptr;
+void Crash() { *g_nowhere = 1; }
+#else
+void Crash() { std::raise(SIGSEGV); }
+#endif
+
 void VELTO_CALL ProcessBlock(TVeltoPlugObject* o, const float* in, float* out, int32_t frames) {
     Plug* p = Of(o);
     if (frames <= 0 || !in || !out) return;
-    if (FAULT_IS(crash_block1) && frames == 1) std::raise(SIGSEGV);
+    if (FAULT_IS(crash_block1) && frames == 1) Crash();
     if (FAULT_IS(hang) && frames == 2)
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     std::unique_lock<std::mutex> held(g_blockLock, std::defer_lock);
@@ -151,8 +160,13 @@ const TVeltoPlugTable kTable = {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* host,
-                                                                                                  VpWord tag) {
+#if defined(_WIN32)
+#define BROKEN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define BROKEN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+BROKEN_EXPORT TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* host, VpWord tag) {
     if (!host || !host->Table || !host->Table->Request) return nullptr;
     auto* p = new Plug();
     std::memset(&p->object, 0, sizeof p->object);
