@@ -35,8 +35,7 @@ public:
 void LoadSignal() {
     static bool done = [] {
         velto::test::ResetRegistry();
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs",
-                                  u"" VELTO_BIN_DIR "/");
+        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
         ResolveFolders();
         return LoadSignalLibrary();
     }();
