@@ -931,8 +931,13 @@ void TCustomQuickBtn::Loaded() {
         TCustomQuickBtn* src = sourceButton_;
         for (int guard = 0; src->sourceButton_ && src->sourceButton_ != this && guard < 64; ++guard)
             src = src->sourceButton_;
-        if (src->glyph_) glyph_ = src->glyph_;
-        GlyphChanged();
+        // Taken as a copy: the source may go before this button.
+        if (src->HasGlyph() && src->glyph_ != glyph_) {
+            const TTransBtnOptions keep = options_;
+            options_ &= ~tbAutoSize; // the source's size is taken below
+            SetGlyph(src->glyph_);
+            options_ = keep;
+        }
         downOffset_ = src->downOffset_, disabledOffset_ = src->disabledOffset_, overOffset_ = src->overOffset_;
         glyphWidth_ = src->glyphWidth_, glyphHeight_ = src->glyphHeight_;
     } else {
@@ -967,10 +972,8 @@ void TCustomQuickBtn::Notification(TComponent* AComponent, TOperation Operation)
         glyph_ = ownGlyph_.get();
         glyphWidth_ = glyphHeight_ = 0;
     }
-    if (AComponent == sourceButton_) {
-        if (glyph_ == sourceButton_->glyph_) glyph_ = ownGlyph_.get();
-        sourceButton_ = nullptr;
-    }
+    // The source is being destroyed: nothing of it may be read now.
+    if (AComponent == sourceButton_) sourceButton_ = nullptr;
 }
 
 // ------------------------------------------------------------------- popup

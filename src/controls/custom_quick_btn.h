@@ -161,7 +161,8 @@ public:
     void UpdateOver(bool Inside);
 
     // --- Glyph ------------------------------------------------------------------
-    // Created on first access; a strip shared from BmpList is referenced.
+    // Created on first access; a strip shared from BmpList is referenced, a
+    // source button's strip is copied at load.
     TDIBmp& Glyph();
     bool HasGlyph() const;
     // Copies Value into the owned strip.

@@ -666,6 +666,110 @@ TEST_F(TouchButtons, CloseButtonFreesItsFormFromATouch) {
 
 } // namespace
 
+// ------------------------------------------------------------------ glyph
+
+TEST_F(Buttons, ImageOffsetsFollowTheGlyphOptions) {
+    struct Case {
+        TTransBtnOptions options;
+        int down, disabled, over;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {tbHasDownGlyph, 1, 0, 0},
+        {tbHasDisabledGlyph, 0, 1, 0},
+        {tbHasDownGlyph | tbHasDisabledGlyph, 1, 2, 0},
+        {tbHasOnOverGlyph, 1, 0, 1}, // no down image: down shows the hover image
+        {tbHasDownGlyph | tbHasOnOverGlyph, 1, 0, 2},
+        {tbHasDownGlyph | tbHasDisabledGlyph | tbHasOnOverGlyph, 1, 2, 3},
+        {tbHasDisabledGlyph | tbHasOnOverGlyph, 2, 1, 2},
+    };
+    TQuickBtn* b = AddButton();
+    for (const Case& c : cases) {
+        b->SetOptions(c.options);
+        EXPECT_EQ(b->DownOffset(), c.down) << c.options;
+        EXPECT_EQ(b->DisabledOffset(), c.disabled) << c.options;
+        EXPECT_EQ(b->OverOffset(), c.over) << c.options;
+    }
+}
+
+TEST_F(Buttons, AutoSizeTakesTheGlyphSizeAndABareGlyphKeepsItsOldArea) {
+    auto strip = Strip({0xFF2060C0u, 0xFFC04020u}, 12);
+    auto* sized = new TQuickBtn(form); // tbAutoSize and FS_Bitmap at creation
+    sized->SetParent(panel);
+    sized->SetGlyph(strip.get());
+    EXPECT_EQ(sized->NumGlyphs(), 2);
+    EXPECT_EQ(sized->BoundsRect(), Rect(0, 0, 12, 12));
+    // A transparent frameless button without caption becomes its glyph.
+    TQuickBtn* bare = AddButton(40, 30, 40, 40);
+    bare->SetStyle(FS_VectorTransparent);
+    bare->SetOptions(tbHasDownGlyph | tbTransparent);
+    bare->SetGlyph(strip.get());
+    EXPECT_EQ(bare->Style(), FS_Bitmap);
+    EXPECT_EQ(bare->BoundsRect(), Rect(54, 44, 66, 56)) << "shrunk to the centred glyph";
+    EXPECT_EQ(bare->ClientRect(), Rect(-14, -14, 26, 26)) << "still answering for the old area";
+    int clicks = 0;
+    bare->SetStayDown(false);
+    bare->OnClick = [&](TObject*) { ++clicks; };
+    Show();
+    // Pressed on the glyph and dragged beyond it, but inside the old area:
+    // the button stays down and clicks on release.
+    DragFromTo(bare, TPoint{5, 5}, TPoint{20, 5});
+    EXPECT_EQ(clicks, 1);
+    DragFromTo(bare, TPoint{5, 5}, TPoint{30, 5});
+    EXPECT_EQ(clicks, 1) << "released beyond the old area";
+    // With a caption the button keeps its frame and size.
+    TQuickBtn* captioned = AddButton(100, 30, 40, 40);
+    captioned->SetCaption(u"Go");
+    captioned->SetStyle(FS_VectorTransparent);
+    captioned->SetOptions(tbHasDownGlyph | tbTransparent);
+    captioned->SetGlyph(strip.get());
+    EXPECT_EQ(captioned->Style(), FS_VectorTransparent);
+    EXPECT_EQ(captioned->Width(), 40);
+}
+
+TEST_F(Buttons, SourceButtonChainLendsItsGlyphAtLoad) {
+    auto strip = Strip({0xFF2060C0u, 0xFFC04020u, 0xFF707070u}, 10);
+    TQuickBtn* origin = AddButton();
+    origin->SetOptions(tbHasDownGlyph | tbHasDisabledGlyph);
+    origin->SetGlyph(strip.get());
+    TQuickBtn* middle = AddButton();
+    middle->SetSourceButton(origin);
+    TQuickBtn* last = AddButton();
+    last->SetSourceButton(middle);
+    last->Loaded();
+    EXPECT_EQ(last->NumGlyphs(), 3) << "the end of the chain supplies the strip";
+    EXPECT_EQ(last->Glyph().GetPixel(15, 5), origin->Glyph().GetPixel(15, 5));
+    EXPECT_EQ(last->DisabledOffset(), 2);
+    EXPECT_EQ(last->GlyphWidth(), 10);
+    delete origin;
+    EXPECT_EQ(middle->SourceButton(), nullptr) << "a freed source is forgotten";
+    EXPECT_EQ(last->NumGlyphs(), 3) << "the copy outlives its source";
+}
+
+// The state image comes in as a band: row phase (5 row / 4 h + 1/4 - 3/2 (1 -
+// lit)) pi, opacity (3^sin - 1) lit / 2. Half lit, the band lies low; fully
+// lit, it peaks a fifth of the way down and is gone at the bottom row.
+TEST_F(Buttons, HorizontalRasterBlendMovesABandOfTheStateImageWithTheEffect) {
+    FancyLevel fancy(2);
+    TQuickBtn* b = AddButton(40, 30, 24, 24);
+    b->SetOptions(tbHasDownGlyph);
+    b->SetStyle(FS_Bitmap);
+    b->SetStayDown(false);
+    b->SetFXType(TFXType::FX_HRasterBlend);
+    auto strip = Strip({0xFF0000FFu, 0xFFFF0000u}, 24);
+    b->SetGlyph(strip.get());
+    Show();
+    auto red = [&](int y) { return (ScreenPixel(140 + 5, 130 + y) >> 16) & 0xFF; };
+    EXPECT_LT(red(6), 0x10u) << "dark: the normal image";
+    b->SetDown(true);
+    Frames(4); // 6800 of 12288
+    Pump();
+    EXPECT_GT(red(19), red(4) + 40) << "half lit: the band lies low";
+    Frames(10);
+    Pump();
+    EXPECT_GT(red(5), 0xE0u) << "lit: full opacity at a fifth of the height";
+    EXPECT_LT(red(22), 0x40u) << "and nothing of it at the bottom";
+}
+
 // ------------------------------------------------------------------ golden
 
 namespace golden {
