@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
 #include "controls/paint_root.h"
 #include "controls/quick_btn.h"
@@ -395,6 +396,44 @@ TEST_F(Buttons, HoverLightsAnOnOverButtonAndATouchReleaseBlinks) {
     Frames(20);
     EXPECT_EQ(b->FXPosition(), 0);
     EXPECT_FALSE(UnregisterAnimObject(b));
+}
+
+// The high-visibility setting keeps an HV_Always button lit and lights an
+// HV_OnDown one while down, even when its effect runs only on demand.
+TEST_F(Buttons, HighVisibilityRaisesTheEffectsTarget) {
+    FancyLevel fancy(0);
+    struct Restore {
+        bool on = HighVisibility();
+        ~Restore() { SetHighVisibility(on); }
+    } restore;
+    SetHighVisibility(true);
+    struct Case {
+        THighVisibilityMode mode;
+        bool down;
+        int32_t want;
+    } cases[] = {
+        {THighVisibilityMode::HV_Always, false, kFXLit}, {THighVisibilityMode::HV_Always, true, kFXLit},
+        {THighVisibilityMode::HV_OnDown, true, kFXLit},  {THighVisibilityMode::HV_OnDown, false, 0},
+        {THighVisibilityMode::HV_Off, true, 0},
+    };
+    Show();
+    for (const Case& c : cases) {
+        TQuickBtn* b = AddButton();
+        b->FXWhen = TFXWhen::FX_OnDemand;
+        b->SetHighVisibility(c.mode);
+        b->SetFXType(TFXType::FX_Blend);
+        b->SetDown(true);
+        b->SetDown(c.down);
+        EXPECT_EQ(b->FXPosition(), c.want) << int(c.mode) << " down " << c.down;
+        delete b;
+    }
+    SetHighVisibility(false);
+    TQuickBtn* b = AddButton();
+    b->FXWhen = TFXWhen::FX_OnDemand;
+    b->SetHighVisibility(THighVisibilityMode::HV_Always);
+    b->SetFXType(TFXType::FX_Blend);
+    b->SetDown(true);
+    EXPECT_EQ(b->FXPosition(), 0) << "setting off: an on-demand effect stays where it is";
 }
 
 // ------------------------------------------------------------------ popup
