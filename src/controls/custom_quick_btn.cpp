@@ -121,14 +121,15 @@ void TCustomQuickBtn::SetValueEx(int32_t Value, bool Notify) {
     Click();
 }
 
-void TCustomQuickBtn::Click() { TCustomSelector::Click(); }
-
 void TCustomQuickBtn::SetEnabled(bool Value) {
     if (Value == Enabled()) return;
     auto alive = alive_;
     if (!Value) {
-        // Released without animation: the look is up at once.
+        // Released without animation: the look is up at once, and a press
+        // in progress ends with its capture.
         pressState_ = 2;
+        if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+        ReleaseMouse(this);
         const TFXType fx = fxType_;
         fxType_ = TFXType::FX_None;
         SetDown(false);

@@ -707,8 +707,6 @@ TEST_F(TouchButtons, CloseButtonFreesItsFormFromATouch) {
     EXPECT_EQ(form, nullptr);
 }
 
-} // namespace
-
 // ------------------------------------------------------------------ glyph
 
 TEST_F(Buttons, ImageOffsetsFollowTheGlyphOptions) {
@@ -907,3 +905,65 @@ TEST_F(Buttons, CaptionedGlyphButtonsInEachFrameFamilyMatchTheirGoldenImages) {
     }
     MakeForm();
 }
+
+// Menu buttons: the popup arrow in a raster and a vector frame, pointing
+// down and, for a right-side menu, turned; up and down.
+TEST_F(Buttons, MenuButtonsWithTheirArrowMatchTheirGoldenImages) {
+    FancyLevel fancy(0);
+    delete form;
+    form = nullptr;
+    for (int ppi : {96, 192}) {
+        const int k = ppi / 96, w = 6 + 3 * 76, h = 6 + 2 * 30;
+        MakeForm();
+        form->SetBounds(100, 100, w, h);
+        panel->SetBounds(0, 0, w, h);
+        panel->SetColor(0x9A9A9A);
+        struct Kind {
+            TBtnFrameStyle style;
+            TPopupAlign align;
+        } kinds[] = {{FS_Gol3D, TPopupAlign::Popup_Bottom},
+                     {FS_Sober, TPopupAlign::Popup_Bottom},
+                     {FS_Sober, TPopupAlign::Popup_Right}};
+        std::vector<TQuickBtn*> all;
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 3; ++c) {
+                TQuickBtn* b = AddButton(6 + c * 76, 6 + row * 30, 70, 24);
+                b->SetOptions(tbDownArrow);
+                b->SetStyle(kinds[c].style);
+                b->PopupAlign = kinds[c].align;
+                b->SetAllCorners(BC_Rounded_Medium);
+                b->SetBorderStyleEx(bsxSingle | bsxOpaque);
+                b->SetColor(0x6A5A4A);
+                b->SetTextAlign(TTextAlign::ttaLeft);
+                b->SetCaption(u"Menu");
+                b->QuickFont().SetName("P_SmallBold");
+                b->QuickFont().SetColor(0xE8E8E8);
+                all.push_back(b);
+            }
+        TDispMetrics m;
+        m.SetPPI(ppi);
+        if (k > 1) {
+            form->SetBounds(100, 100, w * k, h * k);
+            panel->ScaleBy(k, 1);
+            ApplyDisplayMetrics(panel, &m);
+        }
+        Show();
+        for (int c = 0; c < 3; ++c) all[size_t(3 + c)]->SetDown(true);
+        Pump();
+        TDIB out(w * k, h * k, 32);
+        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
+        PaintControlToSurface(panel, out, 0, 0);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < h * k; ++y)
+            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        size_t where = 0;
+        EXPECT_TRUE(golden::Premultiplied(px, &where)) << ppi;
+        const std::string name = "buttons-menu-arrows-" + std::to_string(ppi);
+        EXPECT_EQ("", velto::test::MatchGolden(name, px, w * k, h * k)) << name;
+        delete form;
+        form = nullptr;
+    }
+    MakeForm();
+}
+
+} // namespace
