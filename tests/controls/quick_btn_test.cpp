@@ -671,6 +671,27 @@ TEST_F(TouchButtons, TouchPressesAndReleasesTheButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(TouchButtons, TouchReleaseOfAHoverEffectButtonBlinksOnce) {
+    FancyLevel fancy(2);
+    TQuickBtn* b = AddButton();
+    b->SetStayDown(false);
+    b->SetFXType(TFXType::FX_Blend);
+    b->FXWhen = TFXWhen::FX_OnOver;
+    Show();
+    ASSERT_TRUE(OsRegisterTouchWindow(panel->Handle(), 0));
+    Touch(b, 10, 10, OS_TOUCHEVENTF_DOWN);
+    Touch(b, 10, 10, OS_TOUCHEVENTF_UP);
+    EXPECT_FALSE(b->Over()) << "a lifted finger hovers nothing";
+    int32_t peak = 0;
+    for (int i = 0; i < 40; ++i) {
+        Frames(1);
+        peak = std::max(peak, b->FXPosition());
+    }
+    EXPECT_EQ(peak, kFXLit) << "the blink reaches lit";
+    EXPECT_EQ(b->FXPosition(), 0) << "and falls back once";
+    EXPECT_FALSE(UnregisterAnimObject(b));
+}
+
 // ------------------------------------------- handlers that free the form
 
 TEST_F(Buttons, CloseButtonFreesItsFormFromAMouseClick) {
