@@ -129,9 +129,15 @@ void Define(CLI::App& app, Args& args) {
     b.Command("info", "names, parameters and state of a new instance");
 
     CLI::App* process = b.Command("process", "run an audio file (any format libsndfile reads, mono or stereo) "
-                                             "through a new instance; OUT's extension picks the format");
-    b.Argument(process, "IN", "the audio file to read");
-    b.Argument(process, "OUT", "the file to write (written whole, then renamed into place)");
+                                             "through a new instance, or many (--out-dir); OUT's extension picks "
+                                             "the format");
+    b.Arguments(process, "FILES",
+                "IN OUT: the audio file to read and the file to write (written whole, then renamed into place); "
+                "with --out-dir, every file is an input");
+    b.Option(process, "--out-dir", "DIR", "a batch: each input into DIR under its own name, one instance each");
+    b.Option(process, "-j", "N", "with --out-dir: how many files run side by side")
+        ->check(WholeNumber(1, 256))
+        ->default_str("1");
     b.Option(process, "--status", "on|off", "the switch (default: as the instance starts, or as --state says)")
         ->check(status);
     b.Option(process, "--block", "N", "frames per block handed to the plug-in")

@@ -14,6 +14,10 @@
 //   show | hide | host-window A|B | move X Y (the current host window, screen
 //   coordinates) | destroy-host-window
 // Blank lines and lines starting with "#" are skipped.
+//
+// Exit status: 0; 2 for a script that cannot be read or has a bad line
+// (nothing runs then); 1 when the plug-in called the host with the tag of
+// no live instance (each such call is printed as a "fault:" line).
 #include <cctype>
 #include <chrono>
 #include <cstdio>

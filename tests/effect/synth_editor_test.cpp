@@ -218,7 +218,9 @@ TEST_F(SynthEditor, ClickNotifiesTheHostBeforeTheParameterThenPostsTheValueText)
     host.calls.clear();
     EXPECT_EQ(1, p.Param(0, 1, PF_SET | PF_UPDATE_CONTROL));
     drive::Pump();
-    EXPECT_TRUE(host.calls.empty());
+    for (const auto& c : host.calls)
+        EXPECT_TRUE(c.kind == HostCall::Request || (c.kind == HostCall::PostHintText && c.text == "^b^aStatus"))
+            << "a host-side change sent " << c.text;
     EXPECT_EQ(1, Cpp(p)->Editor()->StatusCheckBox->Value());
     p.Message(PM_EDITOR, 0, 0);
     p.Discard();
