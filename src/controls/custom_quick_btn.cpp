@@ -282,11 +282,11 @@ void TCustomQuickBtn::StartFX(uint8_t Target, bool Blink) {
 }
 
 void TCustomQuickBtn::FXStep() {
-    // The frames that passed since the last step (one for a direct call).
+    // The frames that passed since the timer's last step (one for the step
+    // StartFX runs itself).
     int32_t frames = 1;
     TAnimTimer* timer = SharedAnimTimerIfAcquired();
-    if (timer && timer->Ops->StepCount(timer) > 0) frames = std::max(1, timer->Ops->FramesElapsed(timer));
-    if (directStep_) frames = 1;
+    if (timer && !directStep_) frames = std::max(1, timer->Ops->FramesElapsed(timer));
     const double t = double(AnimFrameInterval()) * frames;
     const bool blinks = (FXBlink == TFXBlink::FX_BlinkOnPress && down_) ||
                         (FXBlink == TFXBlink::FX_BlinkOnOver && over_) || blinkPending_;
@@ -304,7 +304,10 @@ void TCustomQuickBtn::FXStep() {
     } else {
         if (fxPosition_ > 0) {
             fxPosition_ = int32_t(std::max<double>(0, fxPosition_ - fxRelease_ * t));
-            if (fxPosition_ <= 0 && blinks && !blinkPending_ && (down_ || over_)) fxTarget_ = 1;
+            if (fxPosition_ <= 0 && blinks) {
+                fxTarget_ = 1;
+                blinkPending_ = false;
+            }
         }
     }
     const double decay[2] = {std::exp(std::log(0.01) * t / 650.0), std::exp(std::log(0.01) * t / 450.0)};

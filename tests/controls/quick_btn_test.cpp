@@ -295,6 +295,10 @@ TEST_F(Buttons, PressEffectRisesIn145MsAndFallsIn192MsFrameByFrame) {
     EXPECT_EQ(fall[11], 0) << "dark 12 frames (192 ms) after the release";
     EXPECT_EQ(fall[12], 0);
     EXPECT_FALSE(UnregisterAnimObject(b));
+    // A late frame counts every frame that passed.
+    b->SetDown(true);
+    timer->Ops->StepFrames(timer, 3);
+    EXPECT_EQ(b->FXPosition(), 4 * 1360);
 }
 
 TEST_F(Buttons, BlinkOnPressCyclesWhileHeldAndStopsDarkAfterRelease) {
