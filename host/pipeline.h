@@ -17,8 +17,8 @@
 #include "plugin_session.h"
 
 struct PipelineOptions {
-    int block = 512;       // frames per plug-in call
-    long long chunk = 0;   // frames per read and write (0: the default, at least 64 Ki frames)
+    int block = 512;     // frames per plug-in call
+    long long chunk = 0; // frames per read and write (0: the default, at least 64 Ki frames)
     int chunksInFlight = 4;
 };
 
