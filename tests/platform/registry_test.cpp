@@ -111,6 +111,35 @@ TEST_F(Registry, KeysOfTheOtherRootAreRefused) {
 #if !defined(_WIN32)
 // File-backed stores are the headless backend's; on Windows the system
 // keeps the registry.
+// The installed-fonts key is filled from fontconfig only when a call reaches
+// it; a value written there first must not stop the installed faces from
+// being listed beside it.
+TEST_F(Registry, InstalledFontsKeyIsFilledOnFirstReachNotLostToAnEarlierWrite) {
+    velto::test::TempDir dir;
+    const std::string path = dir.Path() + "/machine.reg";
+    std::ofstream(path) << "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"V\"=\"1\"\n";
+    ASSERT_EQ(0, OsRegLoadFile(OS_HKEY_LOCAL_MACHINE, path.c_str()));
+    EXPECT_EQ(u"1", ReadString(OS_HKEY_LOCAL_MACHINE, u"Software\\Other", u"V"));
+    const char16_t file[] = u"extra.ttf";
+    const char16_t* key = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\";
+    ASSERT_EQ(OS_ERROR_SUCCESS,
+              OsRegSetValue(OS_HKEY_LOCAL_MACHINE, key, u"Extra (TrueType)", OS_REG_SZ, file, sizeof file));
+    OsHKey k = nullptr;
+    ASSERT_EQ(OS_ERROR_SUCCESS, OsRegOpenKeyRead(OS_HKEY_LOCAL_MACHINE, key, &k));
+    uint32_t values = 0;
+    bool extra = false;
+    for (;; ++values) {
+        char16_t name[512];
+        uint32_t chars = 512, type = 0;
+        if (OsRegEnumValue(k, values, name, &chars, &type, nullptr, nullptr) != OS_ERROR_SUCCESS) break;
+        extra = extra || std::u16string(name) == u"Extra (TrueType)";
+    }
+    OsRegCloseKey(k);
+    EXPECT_TRUE(extra);
+    EXPECT_GT(values, 1u); // the build machine has fonts (the bootstrap installs some)
+    OsRegUseMemoryStore(OS_HKEY_LOCAL_MACHINE);
+}
+
 TEST_F(Registry, FileStoreRoundTripsThroughFlush) {
     velto::test::TempDir dir;
     std::string path = dir.Path() + "/sub/user.reg";
