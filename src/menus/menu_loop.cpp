@@ -169,8 +169,7 @@ void TQuickPopupMenu::AcceleratorSearch(TQuickPopupMenuWindow* W, char16_t Key) 
         for (int32_t k = 1; k <= n; ++k) {
             int32_t i = ((start < 0 ? -1 : start) + k + n) % n;
             TMenuItem* item = W->Item(i);
-            if (item && item->Enabled() && item->Visible() && !SeparatorKind(item) && matches(item))
-                found.push_back(i);
+            if (item && item->Enabled() && item->Visible() && !SeparatorKind(item) && matches(item)) found.push_back(i);
         }
         return found;
     };

@@ -189,8 +189,8 @@ void TQuickPopupMenuWindow::LayoutAt(int32_t X, int32_t Y, int32_t Alignment) {
         y += h;
     }
     int32_t H = std::max(tallest, r) + 2 * P.Border;
-    const int32_t gutters =
-        (checkGutter_ ? P.CheckGutter : P.NoCheckGutter) + (arrowGutter_ ? P.ArrowGutter : P.NoArrowGutter) + P.IconWidth;
+    const int32_t gutters = (checkGutter_ ? P.CheckGutter : P.NoCheckGutter) +
+                            (arrowGutter_ ? P.ArrowGutter : P.NoArrowGutter) + P.IconWidth;
     int32_t widest = 0;
     for (TMenuColumn& c : columns_) {
         c.Width += gutters;
@@ -203,7 +203,8 @@ void TQuickPopupMenuWindow::LayoutAt(int32_t X, int32_t Y, int32_t Alignment) {
         for (TMenuColumn& c : columns_) c.Width = widest;
     }
     int32_t CW = 2 * P.Border + P.Inset.Left + P.Inset.Right;
-    for (size_t c = 0; c < columns_.size(); ++c) CW += columns_[c].Width + (c + 1 < columns_.size() ? columns_[c].Gap : 0);
+    for (size_t c = 0; c < columns_.size(); ++c)
+        CW += columns_[c].Width + (c + 1 < columns_.size() ? columns_[c].Gap : 0);
     if (CW < P.MinWidth) {
         columns_.back().Width += P.MinWidth - CW;
         widest = std::max(widest, columns_.back().Width);
@@ -356,7 +357,8 @@ void TQuickPopupMenuWindow::SetHighlight(int32_t Index, bool Scroll, bool MakeHo
     if (Scroll && scrollShown_) {
         const TMenuItemRecord& rec = items_[size_t(Index)];
         const TQuickMenuProp& P = look_;
-        int32_t leftEnd = rec.Left + P.Inset.Left - P.Border;
+        // The column's inset stays in view beside the frame (offset 0 for the first column).
+        int32_t leftEnd = rec.Left - P.Inset.Left - P.Border;
         int32_t rightEnd = rec.Right + 2 * P.Inset.Left - P.Border;
         int32_t visible = Width() - 2 * P.Border;
         if (scrollOffset_ >= leftEnd)
@@ -402,8 +404,8 @@ void TQuickPopupMenuWindow::PaintItem(TDIB& d, int32_t i, const TRect& R) {
     C.Right -= arrowGutter_ ? P.ArrowGutter : P.NoArrowGutter;
     const double midY = (R.Top + R.Bottom) / 2.0;
     if (item->OnAdvancedDrawItem) {
-        TOwnerDrawState s = (i == highlight_ ? odSelected : 0) | (item->Default() ? odDefault : 0) |
-                            (item->Enabled() ? 0 : odDisabled);
+        TOwnerDrawState s =
+            (i == highlight_ ? odSelected : 0) | (item->Default() ? odDefault : 0) | (item->Enabled() ? 0 : odDisabled);
         item->OnAdvancedDrawItem(item, nullptr, R, s);
     } else if (item->OnDrawItem) {
         item->OnDrawItem(item, nullptr, R, i == highlight_);
@@ -425,8 +427,8 @@ void TQuickPopupMenuWindow::PaintItem(TDIB& d, int32_t i, const TRect& R) {
         const double dx = rec.Hover - (g > 0 ? std::sqrt(g) * 5 * P.MenuScale : 0);
         const double fade = (1 - g) * (1 - g);
         if (uint16_t icon = ImageHigh(item->ImageIndex); icon != kNoGlyph)
-            DrawTextAt(d, *P.GlyphFont, std::u16string(1, char16_t(icon)), C.Left + P.TextIndent + dx, midY,
-                       TF_VCENTER, OpaquePixel(text), Round(fade * 226));
+            DrawTextAt(d, *P.GlyphFont, std::u16string(1, char16_t(icon)), C.Left + P.TextIndent + dx, midY, TF_VCENTER,
+                       OpaquePixel(text), Round(fade * 226));
         DrawTextAt(d, item->Default() ? *P.DefaultFont : *P.CaptionFont, CaptionText(item),
                    C.Left + P.TextIndent + P.IconWidth + dx, midY, TF_VCENTER, OpaquePixel(text), Round(fade * 272));
         if (item->ShortCut)
@@ -494,8 +496,8 @@ void TQuickPopupMenuWindow::Paint() {
                     // The gap between two columns in the frame colour.
                     const TMenuColumn& prev = columns_[size_t(column)];
                     int32_t prevRight = ColumnLeft(column) + prev.Width - scrollOffset_;
-                    TRect gap{prevRight + P.Inset.Right, area.Top, ColumnLeft(rec.Column) - scrollOffset_ - P.Inset.Left,
-                              area.Bottom};
+                    TRect gap{prevRight + P.Inset.Right, area.Top,
+                              ColumnLeft(rec.Column) - scrollOffset_ - P.Inset.Left, area.Bottom};
                     if (gap.Right > gap.Left) d.FillRect(gap, OpaquePixel(P.FrameColor));
                 }
                 column = rec.Column;

@@ -10,15 +10,15 @@
 #include "framework/menu.h"
 
 enum TQuickMenuItemFlag : uint16_t {
-    qmfNormalCaption = 1 << 0,   // "-" is a caption; no accelerator; drawn as it stands
-    qmfStartEllipsis = 1 << 1,   // a separator title that does not fit loses its start
-    qmfEndEllipsis = 1 << 2,     // ... or its end; either adds no width to the column
+    qmfNormalCaption = 1 << 0,    // "-" is a caption; no accelerator; drawn as it stands
+    qmfStartEllipsis = 1 << 1,    // a separator title that does not fit loses its start
+    qmfEndEllipsis = 1 << 2,      // ... or its end; either adds no width to the column
     qmfClickIfInvisible = 1 << 3, // the shortcut works while the item or a parent is hidden or disabled
-    qmfNoAnim = 1 << 4,          // no confirm flash
-    qmfHideIfChild = 1 << 5,     // hidden whenever its list is shown as a sub-menu
-    qmfDraggable = 1 << 6,       // can be dragged out of the menu
-    qmfNoClick = 1 << 7,         // pointing at and clicking it do nothing
-    qmfNoClose = 1 << 8,         // chosen by the right button, touch or pen it runs and the menu stays
+    qmfNoAnim = 1 << 4,           // no confirm flash
+    qmfHideIfChild = 1 << 5,      // hidden whenever its list is shown as a sub-menu
+    qmfDraggable = 1 << 6,        // can be dragged out of the menu
+    qmfNoClick = 1 << 7,          // pointing at and clicking it do nothing
+    qmfNoClose = 1 << 8,          // chosen by the right button, touch or pen it runs and the menu stays
 };
 // Stored in 2 bytes.
 using TQuickMenuItemFlags = uint16_t;

@@ -56,7 +56,7 @@ public:
     TQuickPopupOptions Options() const { return options_; }
     // Recomputes the window opacities.
     void SetOptions(TQuickPopupOptions Value);
-    std::function<void(TObject* Sender, TQuickPopupMenuWindow* Window)> OnOpenWindow, OnCloseWindow;
+    std::function<void(TObject*Sender, TQuickPopupMenuWindow*Window)> OnOpenWindow, OnCloseWindow;
     // The highlighted item changed (null when the menu closes).
     std::function<void(TObject* Sender, TMenuItem* Item)> OnSelectItem;
     TNotifyEvent OnCloseMenu;
