@@ -10,6 +10,8 @@
 #include <random>
 
 #include "host_error.h"
+#include "interrupt_cleanup.h"
+#include "platform/library.h"
 
 namespace {
 
@@ -18,13 +20,11 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The last folder delimiter of a path; Windows paths may use either.
+// The last folder delimiter of a path, as the platform counts them.
 size_t LastSlash(const std::string& path) {
-#if defined(_WIN32)
-    return path.find_last_of("/\\");
-#else
-    return path.rfind('/');
-#endif
+    for (size_t i = path.size(); i > 0; --i)
+        if (OsIsPathDelimiter(char16_t(static_cast<unsigned char>(path[i - 1])))) return i - 1;
+    return std::string::npos;
 }
 
 std::string Extension(const std::string& path) {
@@ -116,7 +116,11 @@ int MajorFormatForPath(const std::string& path) {
 }
 
 AudioReader::AudioReader(const std::string& path) {
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw HostError("cannot read " + path + ": " + std::strerror(EISDIR));
+    stream_ = std::make_unique<BufferedFile>(path, "rb");
+    if (!stream_->ok()) throw HostError("cannot read " + path + ": " + std::strerror(errno));
+    file_ = sf_open_virtual(BufferedFile::Io(), SFM_READ, &info_, stream_.get());
     if (!file_) throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
     if (info_.channels < 1 || info_.channels > 2) {
         const int channels = info_.channels;
@@ -137,14 +141,24 @@ AudioReader::~AudioReader() {
 
 long long AudioReader::Read(float* data, long long frames) { return sf_readf_float(file_, data, frames); }
 
-AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype) : path_(path) {
+AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype, int inputSubformat)
+    : path_(path) {
     const int major = MajorFormatForPath(path);
     if (!major) throw HostError("unknown output extension of " + path);
     int format = 0;
+    // Plain sample formats are kept; a compressed or companded input is
+    // written as the output format's default instead.
+    const bool plain = inputSubformat == SF_FORMAT_PCM_16 || inputSubformat == SF_FORMAT_PCM_24 ||
+                       inputSubformat == SF_FORMAT_PCM_32 || inputSubformat == SF_FORMAT_PCM_S8 ||
+                       inputSubformat == SF_FORMAT_PCM_U8 || inputSubformat == SF_FORMAT_FLOAT ||
+                       inputSubformat == SF_FORMAT_DOUBLE;
+    if (subtype == Subtype::Default && plain && Usable(major | inputSubformat, channels, sampleRate))
+        format = major | inputSubformat;
     const int wanted[] = {subtype == Subtype::Pcm16   ? SF_FORMAT_PCM_16
                           : subtype == Subtype::Pcm24 ? SF_FORMAT_PCM_24
                                                       : SF_FORMAT_FLOAT};
-    if (Usable(major | wanted[0], channels, sampleRate)) {
+    if (format) {
+    } else if (Usable(major | wanted[0], channels, sampleRate)) {
         format = major | wanted[0];
     } else if (subtype == Subtype::Default) {
         for (int s :
@@ -162,18 +176,24 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
     info.format = format;
     info.channels = channels;
     info.samplerate = sampleRate;
-    file_ = sf_open(temp_.c_str(), SFM_WRITE, &info);
+    stream_ = std::make_unique<BufferedFile>(temp_, "r+b");
+    if (stream_->ok()) file_ = sf_open_virtual(BufferedFile::Io(), SFM_WRITE, &info, stream_.get());
     if (!file_) {
-        const std::string why = sf_strerror(nullptr);
+        const std::string why = stream_->ok() ? sf_strerror(nullptr) : std::strerror(errno);
+        stream_.reset();
         std::remove(temp_.c_str());
         throw HostError("cannot write " + path + ": " + why);
     }
     // Integer formats clip instead of wrapping around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk carries the time of writing: without it the same
+    // input gives the same bytes on every run and every system.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 AudioWriter::~AudioWriter() {
     if (file_) sf_close(file_);
+    stream_.reset();
     if (!temp_.empty()) std::remove(temp_.c_str());
 }
 
@@ -185,7 +205,9 @@ void AudioWriter::Write(const float* data, long long frames) {
 void AudioWriter::Commit() {
     const int closed = sf_close(file_);
     file_ = nullptr;
-    if (closed != 0) throw HostError("cannot finish " + path_);
+    const bool flushed = stream_->Close();
+    if (closed != 0 || !flushed)
+        throw HostError("cannot finish " + path_ + (flushed ? "" : ": the last bytes were not written"));
     if (!ReplaceFile(temp_, path_))
         throw HostError("cannot rename the output into " + path_ + ": " + std::strerror(errno));
     temp_.clear();
@@ -204,6 +226,7 @@ std::vector<float> ReadAll(const std::string& path, int* channels, int* sampleRa
 
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string temp = MakeTemp(path);
+    const InterruptCleanup partial(temp);
     FILE* f = std::fopen(temp.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f) ok = std::fclose(f) == 0 && ok;

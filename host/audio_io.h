@@ -5,11 +5,16 @@
 
 #include <sndfile.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// What --subtype asks for; Default is 32-bit float where the format allows
-// it, else the best integer width it takes.
+#include "buffered_file.h"
+
+// What --subtype asks for; Default keeps the input's sample format where the
+// output's format stores it (as audio tools do: a 16-bit file stays 16-bit),
+// else 32-bit float where the format allows it, else the best integer width
+// it takes.
 enum class Subtype { Default, Pcm16, Pcm24, Float };
 // Throws HostError for an unknown name.
 Subtype ParseSubtype(const std::string& name);
@@ -25,11 +30,14 @@ public:
     int Channels() const { return info_.channels; }
     int SampleRate() const { return info_.samplerate; }
     long long Frames() const { return info_.frames; }
+    // The libsndfile subformat of the samples (SF_FORMAT_PCM_16, ...).
+    int Subformat() const { return info_.format & SF_FORMAT_SUBMASK; }
     // Reads up to frames frames as interleaved floats of Channels() each;
     // returns the frames read (0 at the end).
     long long Read(float* data, long long frames);
 
 private:
+    std::unique_ptr<BufferedFile> stream_;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
 };
@@ -37,8 +45,9 @@ private:
 class AudioWriter {
 public:
     // Checks the format before anything is created; throws HostError for
-    // an unknown extension or a subtype the format cannot store.
-    AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype);
+    // an unknown extension or a subtype the format cannot store. inputSubformat
+    // is what Default keeps (0: none).
+    AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype, int inputSubformat = 0);
     // An uncommitted writer removes its temporary file.
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
@@ -47,9 +56,12 @@ public:
     void Write(const float* data, long long frames);
     // Closes the file and renames it to path.
     void Commit();
+    // The hidden file being written until Commit (empty after it).
+    const std::string& TempPath() const { return temp_; }
 
 private:
     std::string path_, temp_;
+    std::unique_ptr<BufferedFile> stream_;
     SNDFILE* file_ = nullptr;
 };
 

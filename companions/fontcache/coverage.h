@@ -43,7 +43,8 @@ void Dilate(TMask& mask);
 
 // Blends mask into pixels at (x, y) (mask's top-left), clipped to
 // [clipLeft, clipRight) x [clipTop, clipBottom). color is a premultiplied
-// pixel; opacity in 1/256 steps (256 opaque).
+// pixel; opacity in 1/256 steps (256 opaque). SSE2 where the processor has
+// it; VELTO_REFERENCE=1 forces BlendMaskPlain, which gives the same pixels.
 struct TPixelTarget {
     uint8_t* Pixels;
     int32_t Stride;
@@ -51,5 +52,7 @@ struct TPixelTarget {
 };
 void BlendMask(const TPixelTarget& target, const uint8_t* mask, int maskStride, int maskWidth, int maskHeight, int x,
                int y, uint32_t color, int opacity);
+void BlendMaskPlain(const TPixelTarget& target, const uint8_t* mask, int maskStride, int maskWidth, int maskHeight,
+                    int x, int y, uint32_t color, int opacity);
 
 } // namespace fontcache

@@ -144,6 +144,7 @@ size_t TFont::DropGlyphs() {
     size_t n = glyphs_.size();
     glyphs_.clear();
     glyphBytes_ = 0;
+    ++glyphGeneration_;
     return n;
 }
 
@@ -228,16 +229,33 @@ const TGlyphImage* TFont::Glyph(uint32_t glyph, int phase) {
     return &image;
 }
 
-void TFont::Layout(const char16_t* text, const TTextRecord& record, std::vector<TLine>& lines) {
-    lines.clear();
-    lines.emplace_back();
+void TFont::Layout(const char16_t* text, const TTextRecord& record) {
     double spacing = FiniteOr(record.XSpacing, 0);
     double maxSpacing = FiniteOr(record.MaxXSpacing, spacing);
     // Beyond a thousand pixels per character nothing is left to see.
     spacing = std::clamp(std::min(spacing, maxSpacing), -1000.0, 1000.0);
+    size_t length = 0;
+    while (text && text[length] && length < kMaxTextChars) ++length;
+    if (layoutValid_ && spacing == layoutSpacing_ && layoutText_.size() == length &&
+        (length == 0 || std::equal(layoutText_.begin(), layoutText_.end(), text)))
+        return;
+    layoutValid_ = false;
+    layoutText_.assign(text ? text : u"", length);
+    layoutSpacing_ = spacing;
+    // The lines' vectors keep their storage for the next text.
+    std::vector<TLine>& lines = lines_;
+    size_t count = 1;
+    auto reset = [](TLine& line) {
+        line.Glyphs.clear();
+        line.Pen.clear();
+        line.Width = 0;
+        line.ImagesGeneration = 0;
+    };
+    if (lines.empty()) lines.emplace_back();
+    reset(lines[0]);
     bool kern = FT_HAS_KERNING(face_);
     uint32_t prev = 0;
-    for (size_t i = 0; text && text[i] && i < kMaxTextChars; ++i) {
+    for (size_t i = 0; i < length; ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -245,12 +263,13 @@ void TFont::Layout(const char16_t* text, const TTextRecord& record, std::vector<
         }
         if (c == u'\r') continue;
         if (c == u'\n') {
-            lines.emplace_back();
+            if (count == lines.size()) lines.emplace_back();
+            reset(lines[count++]);
             prev = 0;
             continue;
         }
         if (c == u'\t') c = u' ';
-        TLine& line = lines.back();
+        TLine& line = lines[count - 1];
         uint32_t g = GlyphIndex(c);
         double pen = 0;
         if (!line.Glyphs.empty()) {
@@ -267,6 +286,8 @@ void TFont::Layout(const char16_t* text, const TTextRecord& record, std::vector<
         line.Width = pen + Advance(g);
         prev = g;
     }
+    lines.resize(count);
+    layoutValid_ = true;
 }
 
 double TFont::LineX(const TLine& line, const TTextRecord& r) const {
@@ -291,28 +312,39 @@ double TFont::LineStep(const TTextRecord& r) const {
     return metrics_[FM_LINEHEIGHT] * (factor > 0 ? std::min(factor, 1000.0) : 1);
 }
 
-void TFont::Place(const std::vector<TLine>& lines, const TTextRecord& r, std::vector<TPlacement>& placed) {
+void TFont::Place(std::vector<TLine>& lines, const TTextRecord& r, std::vector<TPlacement>& placed) {
     placed.clear();
+    uint64_t hits = 0;
     double step = LineStep(r), top = BlockTop(lines.size(), r);
     for (size_t i = 0; i < lines.size(); ++i) {
         double x0 = LineX(lines[i], r);
         double base = top + metrics_[FM_ASCENT] + double(i) * step;
         if (!(std::fabs(base) <= 1e8) || !(std::fabs(x0) <= 1e8)) continue; // also NaN
         int baseline = int(std::floor(base + 0.5));
-        for (size_t k = 0; k < lines[i].Glyphs.size(); ++k) {
-            double x = x0 + lines[i].Pen[k];
+        TLine& line = lines[i];
+        if (line.ImagesGeneration != glyphGeneration_) {
+            line.Images.assign(line.Glyphs.size() * size_t(phases_), nullptr);
+            line.ImagesGeneration = glyphGeneration_;
+        }
+        for (size_t k = 0; k < line.Glyphs.size(); ++k) {
+            double x = x0 + line.Pen[k];
             if (!(std::fabs(x) <= 1e8)) continue; // far outside any surface
             double ix = std::floor(x);
-            int phase = int(std::lround((x - ix) * phases_));
+            int phase = int((x - ix) * phases_ + 0.5); // nearest phase, x - ix in [0, 1)
             if (phase >= phases_) {
                 ix += 1;
                 phase = 0;
             }
-            const TGlyphImage* g = Glyph(lines[i].Glyphs[k], phase);
+            const TGlyphImage*& g = line.Images[k * size_t(phases_) + size_t(phase)];
+            if (g)
+                ++hits;
+            else
+                g = Glyph(line.Glyphs[k], phase);
             if (g->Mask.Width == 0) continue;
             placed.push_back({g, int(ix) + g->Left, baseline - g->Top});
         }
     }
+    if (hits) GlyphHits.fetch_add(hits, std::memory_order_relaxed);
 }
 
 // Bounds of the placed glyph images; false when nothing is inked.
@@ -326,7 +358,7 @@ static bool Bounds(const std::vector<TFont::TPlacement>& placed, int& l, int& t,
     return true;
 }
 
-void TFont::Draw(TTextRecord& r, const std::vector<TLine>& lines) {
+void TFont::Draw(TTextRecord& r, std::vector<TLine>& lines) {
     TPixelTarget target{static_cast<uint8_t*>(r.Pixels), r.Stride, 0, 0, r.Width, r.Height};
     if (r.Flags & TF_CLIP) {
         auto clampPx = [](double v) { return int(std::clamp(std::round(v), -1e9, 1e9)); };
@@ -426,7 +458,7 @@ int32_t TFont::TextOp(TTextRecord& r) {
     }
     // Images are dropped only between calls: placements point into the cache.
     if (glyphBytes_ > kGlyphBudget) DropGlyphs();
-    Layout(r.Text, r, lines_);
+    Layout(r.Text, r);
     if (!measuring) {
         Draw(r, lines_);
         return 1;

@@ -108,16 +108,22 @@ private:
         std::vector<uint32_t> Glyphs;
         std::vector<double> Pen; // pen x of each glyph from the line's start
         double Width = 0;
+        // Glyph images looked up so far, phases_ per glyph (null: not yet);
+        // valid while ImagesGeneration is the font's glyph generation.
+        std::vector<const TGlyphImage*> Images;
+        uint64_t ImagesGeneration = 0;
     };
     uint32_t GlyphIndex(char32_t c);
     double Advance(uint32_t glyph);
     const TGlyphImage* Glyph(uint32_t glyph, int phase);
-    void Layout(const char16_t* text, const TTextRecord& record, std::vector<TLine>& lines);
+    // Lays the text out into lines_, unless lines_ already holds this text
+    // at this spacing (a label redrawn keeps its layout).
+    void Layout(const char16_t* text, const TTextRecord& record);
     double LineX(const TLine& line, const TTextRecord& record) const;
     double BlockTop(size_t lines, const TTextRecord& record) const;
-    void Draw(TTextRecord& record, const std::vector<TLine>& lines);
+    void Draw(TTextRecord& record, std::vector<TLine>& lines);
     double LineStep(const TTextRecord& record) const;
-    void Place(const std::vector<TLine>& lines, const TTextRecord& record, std::vector<TPlacement>& placed);
+    void Place(std::vector<TLine>& lines, const TTextRecord& record, std::vector<TPlacement>& placed);
 
     std::string key_;
     TFontCacheParams params_;
@@ -139,7 +145,11 @@ private:
     std::unordered_map<uint32_t, double> advances_;
     std::unordered_map<uint64_t, TGlyphImage> glyphs_;
     size_t glyphBytes_ = 0;
-    std::vector<TLine> lines_; // reused between calls
+    uint64_t glyphGeneration_ = 1; // bumped whenever glyph images are freed
+    std::vector<TLine> lines_;     // the last layout, reused between calls
+    std::u16string layoutText_;    // what lines_ holds, with its spacing
+    double layoutSpacing_ = 0;
+    bool layoutValid_ = false;
     std::vector<TPlacement> placed_;
 };
 

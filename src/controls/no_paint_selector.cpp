@@ -188,6 +188,9 @@ void TNoPaintSelector::HoverSelect(int32_t X, int32_t Y, bool Select) {
         std::u16string text = Hint.empty() ? u"" : Hint + u": ";
         if (at >= 0 && at < hints_.Count()) text += hints_.Get(at);
         auto bar = text.find(u'|');
+        // The cell's hint is this control's: a host's hint route picks the
+        // editor by the hint control.
+        Application->SetHintControl(this);
         Application->SetHint(bar == std::u16string::npos ? text : text.substr(bar + 1));
     }
     if (!Select) return;

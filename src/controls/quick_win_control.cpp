@@ -23,6 +23,13 @@ bool IsOwnOrChild(const TWinControl* w, const TControl* c) { return c && (c == w
 
 } // namespace
 
+bool PassTouchToEngine(TWinControl* Window, TMessage& Message) {
+    if (!QuickControlHooks.TouchInput || !Window->HandleAllocated()) return true;
+    auto alive = Window->AliveFlag();
+    QuickControlHooks.TouchInput(Window->Handle(), Message);
+    return *alive;
+}
+
 // --- TQuickWinControl ---------------------------------------------------------------
 
 TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) { ControlStyle |= csOpaque; }
@@ -238,7 +245,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         }
         break;
     case OS_WM_TOUCH:
-        if (QuickControlHooks.TouchInput && HandleAllocated()) QuickControlHooks.TouchInput(Handle(), m);
+        if (!PassTouchToEngine(this, m)) return;
         break;
     case OS_WM_CAPTURECHANGED:
         TWinControl::WndProc(m);

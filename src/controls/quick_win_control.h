@@ -16,6 +16,11 @@
 
 class TQuickFont;
 
+// Hands a raw touch message of Window to the touch engine; false when the
+// engine's handlers freed Window (a control closing its form on touch), so
+// the caller must not touch it again. UI thread.
+bool PassTouchToEngine(TWinControl* Window, TMessage& Message);
+
 class TQuickWinControl : public TWinControl {
 public:
     explicit TQuickWinControl(TComponent* Owner);

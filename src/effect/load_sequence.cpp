@@ -5,8 +5,10 @@
 
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
+#include "controls/quick_btn.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
 #include "menus/quick_popup_menu.h"
@@ -30,13 +32,13 @@ void LoadSignalStep() {
     int bound = 0;
     const void* const* slots = reinterpret_cast<const void* const*>(&Signal);
     for (int i = 0; i < kSignalEntryCount; ++i) bound += slots[i] != nullptr;
-    std::u16string where = u"not found";
+    std::u16string what = SignalLibraryFailure().empty() ? u"signal library not found" : SignalLibraryFailure();
     if (OsModule m = SignalLibHandle()) {
         char16_t path[1024];
         uint32_t n = OsGetModuleFileName(m, path, 1024);
-        where = n && n < 1024 ? std::u16string(path, n) : u"(path unknown)";
+        what = u"signal library " + (n && n < 1024 ? std::u16string(path, n) : u"(path unknown)");
     }
-    std::u16string line = u"VeltoPlug: signal library " + where + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
+    std::u16string line = u"VeltoPlug: " + what + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
                           os::ToUtf16(std::to_string(kSignalEntryCount)) + u" entries bound" +
                           (all ? u"" : u" (incomplete)");
     OsOutputDebugString(line.c_str());
@@ -59,10 +61,10 @@ void FreeTouchStep() {
     FreeTouchTools();
 }
 
-// The timers' finalisation: the shared animation timer is released (it drops
-// any step still registered) before the timer window goes.
+// The button unit's finalisation releases the shared animation timer (it
+// drops any step still registered) before the timer window goes.
 void FinishTimers() {
-    ReleaseAnimTimer();
+    QuickBtnUnitFinish();
     FinalizeQuickTimers();
 }
 
@@ -78,7 +80,10 @@ void FreeMenusStep() {
     FinalizeQuickMenus();
 }
 
-// Order of the Overview's Load paragraph.
+// Dependency order: each step uses only what the steps above it set up
+// (the heap and number format first, then the signal library, the helper,
+// surfaces, text, touch, metrics and the look, the animation timer, the
+// popup menus last).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -90,8 +95,9 @@ const TLoadStep kSteps[] = {
     {"text", TextStartup, TextShutdown},
     {"touch tools", InitTouchStep, FreeTouchStep},
     {"display metrics", InitDispMetrics, FreeDispMetrics},
+    {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
-    {"animation timer", InitAnimTimer, FinishTimers},
+    {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
     {"popup menus", InitMenusStep, FreeMenusStep},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);

@@ -82,12 +82,13 @@ void TPluginSupportForm::WndProc(TMessage& m) {
     TCustomWPForm::WndProc(m);
 }
 
-void SetEditorParentWindow(TWinControl* Panel, OsHWND Window) {
-    if (!Panel) return;
+bool SetEditorParentWindow(TWinControl* Panel, OsHWND Window) {
+    if (!Panel || (Window && !OsIsWindow(Window))) return false;
     if (!Window) Panel->Hide();
     Panel->SetParent(nullptr);
     Panel->SetParentWindow(Window);
     if (Window) Panel->Show();
+    return true;
 }
 
 void SetEditorParent(TWinControl* Panel, OsHWND Window, TWinControl* ParentControl) {

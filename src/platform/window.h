@@ -170,6 +170,34 @@ OS_EXTERN_C OS_API bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_
                                        int32_t height, uint32_t flags);
 OS_EXTERN_C OS_API bool OsMoveWindow(OsHWND window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 
+// WM_GETMINMAXINFO parameter: the window may narrow what the system offers.
+// The default processing of WM_WINDOWPOSCHANGING asks a top-level window
+// with a sizing frame and keeps a new size within the tracking sizes.
+typedef struct {
+    OsPoint ptReserved;
+    OsPoint ptMaxSize;      // the maximised window's size
+    OsPoint ptMaxPosition;  // the maximised window's position
+    OsPoint ptMinTrackSize; // the smallest size sizing reaches
+    OsPoint ptMaxTrackSize; // the largest
+} OsMinMaxInfo;
+static_assert(sizeof(OsMinMaxInfo) == 40, "MINMAXINFO is 40 bytes");
+
+// The placement of a window: its show state, its restored rectangle and
+// the position it takes when maximised.
+typedef struct {
+    uint32_t length; // sizeof(OsWindowPlacement)
+    uint32_t flags;
+    uint32_t showCmd; // OS_SW_SHOWNORMAL, OS_SW_SHOWMINIMIZED or OS_SW_SHOWMAXIMIZED
+    OsPoint ptMinPosition;
+    OsPoint ptMaxPosition;
+    OsRect rcNormalPosition;
+} OsWindowPlacement;
+static_assert(sizeof(OsWindowPlacement) == 44, "WINDOWPLACEMENT is 44 bytes");
+// False for a bad handle or a length other than sizeof(OsWindowPlacement).
+OS_EXTERN_C OS_API bool OsGetWindowPlacement(OsHWND window, OsWindowPlacement* placement);
+// Stores the maximised position (the show state and rectangle are left as they are).
+OS_EXTERN_C OS_API bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* placement);
+
 // Deferred position batches: positions collected and applied together at
 // OsEndDeferWindowPos.
 typedef struct OsDeferPos_* OsHDWP;

@@ -1,10 +1,11 @@
 #include "plug/native_plug.h"
 
+#include "framework/application.h"
+
 #include <stdexcept>
 #include <string>
 
 #include "platform/utf.h"
-#include "plug/plug_application.h"
 #include "plug/plug_helper.h"
 #include "plug/progress.h"
 
@@ -45,9 +46,9 @@ const TVeltoPlugTable TNativeVeltoPlug::NativeTable = {
 };
 
 namespace {
-VpWord AnswerMainWindow() {
+OsHWND AnswerMainWindow() {
     TPlugHelper* helper = PlugHelper();
-    return helper ? helper->MainWindow : 0;
+    return helper ? reinterpret_cast<OsHWND>(helper->MainWindow) : nullptr;
 }
 } // namespace
 
@@ -67,16 +68,20 @@ TNativeVeltoPlug::TNativeVeltoPlug(THostLink* host, VpWord tag) : UiThread(std::
         helper->Instances.Add(this);
         Registered = true;
         // 4 to 8: the application object follows the host's windows.
-        TPlugApplication& app = PlugApplication();
-        app.MainFormOnTaskBar = true;
+        // The framework's one application object: the host's windows, the
+        // hint route, and no idle tracking of the control under the mouse
+        // (the editor services' hint tracker does that on the frame timer).
         helper->MainWindow = Request(HM_MAIN_WINDOW, 0, 0);
-        app.MainWindowQuery = AnswerMainWindow;
-        app.OnHintChanged = RouteHint;
-        app.Handle = host->AppWindow;
-        app.IdleMouseTracking = false;
+        if (TApplication* app = Application) {
+            app->MainFormOnTaskBar = true;
+            app->MainWindowQuery = AnswerMainWindow;
+            app->OnHint = [](TObject*) { RouteHint(); };
+            app->SetHandle(reinterpret_cast<OsHWND>(host->AppWindow));
+            app->MouseIdleTracking = false;
+        }
         // 9: the renderer at 44100 Hz.
         PlugRenderer = std::make_unique<TAudioRenderer>();
-        PlugRenderer->SetSampleRate(44100);
+        PlugRenderer->SetSampleRate(VP_INITIAL_SAMPLE_RATE);
         // 10: this thread's progress reporter.
         SetProgressReporter(this);
         // 11, 12: what the host hands over.

@@ -3,6 +3,7 @@
 // surface, occlusion, partial invalidation, opacity, the transparent
 // windowless control, the disabled fade and the context-menu target.
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "controls/paint_root.h"
@@ -64,6 +65,20 @@ public:
 };
 using Chip = Filler<TQuickGraphicControl>;
 using Board = Filler<TQuickCustomControl>;
+
+// A chip whose first paint runs a change of the tree.
+class Meddler : public Chip {
+public:
+    using Chip::Chip;
+    void Paint() override {
+        Chip::Paint();
+        if (auto run = std::move(once)) {
+            once = nullptr;
+            run();
+        }
+    }
+    std::function<void()> once;
+};
 
 class BlueForm : public TForm {
 public:
@@ -321,6 +336,29 @@ TEST_F(PaintList, MovingAndReorderingRepaintOldAndNewPlaces) {
     b->SetVisible(false);
     Pump();
     EXPECT_EQ(Pixel(100 + 45, 100 + 45), kBlue);
+}
+
+// A control whose Paint changes the tree (hides a sibling, invalidates
+// another) must not rebuild the list the painter is walking: the pass ends
+// as it began, and what the change asked for is repainted after it.
+TEST_F(PaintList, PaintThatHidesASiblingAndInvalidatesAnotherDoesNotRebuildTheListMidPass) {
+    MakeRoot();
+    auto* meddler = AddChip<Meddler>(board, Rect(10, 10, 40, 40), kRed);
+    auto* hidden = AddChip(board, Rect(50, 10, 80, 40), kGreen);
+    auto* later = AddChip(board, Rect(90, 60, 130, 100), kYellow);
+    meddler->once = [&] {
+        hidden->SetVisible(false);
+        later->Invalidate();
+    };
+    Show(); // the first pass runs the meddling paint
+    EXPECT_EQ(meddler->paints, 1) << "painted once in its pass";
+    EXPECT_EQ(Pixel(100 + 95, 100 + 65), kYellow) << "the rest of the pass at its own origin";
+    EXPECT_EQ(Pixel(100 + 125, 100 + 95), kYellow);
+    EXPECT_EQ(Pixel(100 + 135, 100 + 105), kBlue);
+    EXPECT_EQ(Pixel(100 + 60, 100 + 20), kBlue) << "the hidden sibling's area repainted after the pass";
+    EXPECT_GE(later->paints, 2) << "the invalidation asked during the pass is honoured";
+    EXPECT_EQ(List()->IndexOf(hidden), -1) << "the list is rebuilt once the pass is over";
+    EXPECT_EQ(List()->LockCount, 0);
 }
 
 TEST_F(PaintList, PaintControlToSurfacePlacesTheControlOriginAtThePoint) {

@@ -195,6 +195,24 @@ TEST_F(QuickBases, CaptureTakenAwayEndsTheDragWithAMouseUpOutside) {
     OsReleaseCapture();
 }
 
+// CaptureMouse serves any control, not only the toolkit's: one freed while
+// remembered must be forgotten before a toolkit window next loses the capture.
+TEST_F(QuickBases, RememberedCaptureOfAPlainControlIsForgottenWhenItIsFreed) {
+    MakeRoot();
+    auto* plain = new TWinControl(form.get());
+    plain->SetBounds(10, 10, 50, 50);
+    plain->SetParent(board);
+    form->Show();
+    Pump();
+    CaptureMouse(plain);
+    ASSERT_EQ(RememberedCaptureControl(), plain);
+    delete plain;
+    EXPECT_EQ(RememberedCaptureControl(), nullptr);
+    SetCaptureControl(board);
+    OsReleaseCapture(); // the toolkit window loses it: asks who was remembered
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
 TEST_F(QuickBases, ScaleFormToMetricsSwitchesTheTreeAndScalesByPPI) {
     InitDispMetrics();
     ASSERT_NE(MainMetrics, nullptr);
@@ -261,6 +279,30 @@ TEST_F(QuickBases, RawTouchGoesToTheTouchEngineFirst) {
     OsInjectTouch(&p, 1);
     Pump();
     EXPECT_EQ(MenuState::touches, 2);
+    QuickControlHooks = saved;
+}
+
+// A control that closes (frees) itself on touch, as a button closing its
+// form does: nothing of the window procedure may run on it afterwards.
+TEST_F(QuickBases, WindowFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    MakeRoot();
+    form->Show();
+    Pump();
+    ASSERT_TRUE(OsRegisterTouchWindow(board->Handle(), 0));
+    TQuickControlHooks saved = QuickControlHooks;
+    static TControl* victim = nullptr;
+    victim = board;
+    QuickControlHooks.TouchInput = [](OsHWND, TMessage&) {
+        delete victim;
+        victim = nullptr;
+    };
+    TPoint s = board->ClientToScreen(TPoint{20, 20});
+    OsTouchPoint p{s.X * 100, s.Y * 100, 1, OS_TOUCHEVENTF_DOWN, 0, 0};
+    ASSERT_TRUE(OsInjectTouch(&p, 1));
+    Pump();
+    EXPECT_EQ(victim, nullptr) << "the handler ran and freed the window";
+    EXPECT_EQ(form->ControlCount(), 0);
+    board = nullptr;
     QuickControlHooks = saved;
 }
 

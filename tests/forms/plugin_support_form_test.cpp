@@ -106,6 +106,62 @@ TEST_F(Editor, NoWindowHidesThePanelAndLeavesItWithoutParentWindow) {
     EXPECT_FALSE(OsIsChild(a, panel->Handle()));
 }
 
+// Hosts destroy their plug-in window before (or without) hiding the editor:
+// the panel's window goes with it, and the panel must come back in the next
+// window the host offers.
+TEST_F(Editor, HostDestroyingWindowABeforeHidingLeavesThePanelShowableInB) {
+    OsHWND a = Host(300, 100), b = Host(700, 100);
+    ASSERT_TRUE(SetEditorParentWindow(panel, a));
+    Pump();
+    OsDestroyWindow(a);
+    hosts.erase(hosts.begin());
+    EXPECT_FALSE(panel->HandleAllocated()) << "the framework forgets the dead window";
+    EXPECT_EQ(panel->ParentWindow(), nullptr) << "and the dead parent";
+    ASSERT_TRUE(SetEditorParentWindow(panel, b));
+    Pump();
+    OsHWND panelWindow = panel->Handle();
+    EXPECT_EQ(OsGetParent(panelWindow), b);
+    EXPECT_TRUE(OsIsWindowVisible(panelWindow));
+    EXPECT_EQ(OsWindowFromPoint(OsPoint{700 + 20, 100 + 20}), panelWindow) << "on screen inside B";
+}
+
+TEST_F(Editor, PanelParentedIntoItsFormByHandleSurvivesTheFormsWindowBeingRecreated) {
+    OsHWND b = Host(700, 100);
+    SetEditorParent(panel, nullptr, form.get());
+    Pump();
+    form->RecreateWnd(); // the panel's window went with the form's old one
+    Pump();
+    EXPECT_FALSE(panel->HandleAllocated());
+    SetEditorParent(panel, nullptr, form.get());
+    EXPECT_EQ(OsGetParent(panel->Handle()), form->Handle()) << "back into the new window";
+    ASSERT_TRUE(SetEditorParentWindow(panel, b));
+    Pump();
+    EXPECT_EQ(OsGetParent(panel->Handle()), b);
+    EXPECT_TRUE(OsIsWindowVisible(panel->Handle()));
+}
+
+TEST_F(Editor, StaleHostHandleFailsCleanlyAndKeepsThePanelsWindow) {
+    OsHWND a = Host(300, 100), b = Host(700, 100);
+    OsHWND stale = Host(500, 100);
+    OsDestroyWindow(stale);
+    hosts.pop_back();
+    OsHWND panelWindow = panel->Handle();
+    EXPECT_FALSE(SetEditorParentWindow(panel, stale)) << "before any show";
+    EXPECT_EQ(panel->Handle(), panelWindow) << "what the editor reports stays the panel's window";
+    EXPECT_EQ(OsGetParent(panelWindow), form->Handle());
+    ASSERT_TRUE(SetEditorParentWindow(panel, a));
+    Pump();
+    panelWindow = panel->Handle(); // leaving the form's children made a new one
+    EXPECT_FALSE(SetEditorParentWindow(panel, stale)) << "while shown in A";
+    EXPECT_EQ(panel->Handle(), panelWindow);
+    EXPECT_EQ(OsGetParent(panelWindow), a) << "left where it was";
+    ASSERT_TRUE(SetEditorParentWindow(panel, b)) << "still showable";
+    Pump();
+    EXPECT_EQ(panel->Handle(), panelWindow);
+    EXPECT_EQ(OsGetParent(panelWindow), b);
+    EXPECT_TRUE(OsIsWindowVisible(panelWindow));
+}
+
 TEST_F(Editor, KeyNoToolkitControlConsumesReachesTheHostWindow) {
     OsHWND a = Host(300, 100);
     SetEditorParentWindow(panel, a);

@@ -79,6 +79,33 @@ TEST(WallpaperTiles, AWallpaperWithoutInnerPartDoesNotLoopForever) {
     EXPECT_EQ(tiles, 4) << "two bands each way, nothing repeated";
 }
 
+// Bands wider than the wallpaper or negative (down to -2^31 + 1, where the
+// band arithmetic would overflow) are clamped to the wallpaper: every tile
+// stays inside the wallpaper and the panel.
+TEST(WallpaperTiles, BordersLargerThanTheWallpaperOrNegativeAreClampedToIt) {
+    const int32_t kMin = -2147483647;
+    const TRect cases[] = {
+        {kMin, kMin, kMin, kMin}, {1000, 1000, 1000, 1000}, {2147483647, 0, 2147483647, 0},
+        {-8, 8, 8, -8},           {64, 64, 0, 0},           {0, 0, 64, 64},
+    };
+    for (const TRect& b : cases) {
+        int tiles = 0;
+        ForEachWallpaperTile(200, 100, 64, 64, b, 0, 0, 200, 100, [&](const TWallpaperTile& t) {
+            ++tiles;
+            EXPECT_GT(t.Width, 0);
+            EXPECT_GT(t.Height, 0);
+            EXPECT_GE(t.SrcX, 0);
+            EXPECT_GE(t.SrcY, 0);
+            EXPECT_LE(t.SrcX + t.Width, 64) << b.Left << "," << b.Right;
+            EXPECT_LE(t.SrcY + t.Height, 64) << b.Top << "," << b.Bottom;
+            EXPECT_GE(t.X, 0);
+            EXPECT_LE(t.X + t.Width, 200);
+            EXPECT_LE(t.Y + t.Height, 100);
+        });
+        EXPECT_GT(tiles, 0) << b.Left << "," << b.Top << "," << b.Right << "," << b.Bottom;
+    }
+}
+
 TEST(WallpaperTiles, WalkStopsAtTheClipRectangle) {
     int32_t maxX = 0, maxY = 0;
     ForEachWallpaperTile(400, 400, 32, 32, TRect{4, 4, 4, 4}, 0, 0, 50, 40, [&](const TWallpaperTile& t) {

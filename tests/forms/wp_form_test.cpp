@@ -11,6 +11,7 @@
 #include "forms/wp_control.h"
 #include "forms/wp_form.h"
 #include "framework/app_fixture.h"
+#include "framework/application.h"
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
 
@@ -396,6 +397,67 @@ TEST_F(WPForm, RawTouchReachesTheTouchEngineFirst) {
     Pump();
     EXPECT_EQ(MenuFake::touches, 1);
     QuickControlHooks = saved;
+}
+
+TEST_F(WPForm, FormFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    auto f = MakeForm(Bounds(100, 100, 200, 150));
+    f->Show();
+    Pump();
+    ASSERT_TRUE(OsRegisterTouchWindow(f->Handle(), 0));
+    TQuickControlHooks saved = QuickControlHooks;
+    static TCustomWPForm* victim = nullptr;
+    victim = f.release();
+    QuickControlHooks.TouchInput = [](OsHWND, TMessage&) {
+        delete victim;
+        victim = nullptr;
+    };
+    OsTouchPoint p{150 * 100, 150 * 100, 1, OS_TOUCHEVENTF_DOWN, 0, 0};
+    ASSERT_TRUE(OsInjectTouch(&p, 1));
+    Pump();
+    EXPECT_EQ(victim, nullptr) << "the handler ran and freed the form";
+    QuickControlHooks = saved;
+}
+
+TEST_F(WPForm, TrackingSizesAreTheFramePlusTheCollapsedAndTheLargestClient) {
+    auto f = MakeForm(Bounds(100, 100, 300, 200), TRect{4, 20, 4, 4});
+    f->SetMinMax(TRect{100, 30, 400, 300});
+    f->Show();
+    Pump();
+    OsMinMaxInfo mmi{};
+    OsSendMessage(f->Handle(), OS_WM_GETMINMAXINFO, 0, OsLPARAM(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 8 + 100);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 24 + 30);
+    EXPECT_EQ(mmi.ptMaxTrackSize.x, 8 + 400);
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 24 + 300);
+    f->SetBorderActive(false); // no insets in force: the client sizes alone
+    OsSendMessage(f->Handle(), OS_WM_GETMINMAXINFO, 0, OsLPARAM(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 100);
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 300);
+}
+
+TEST_F(WPForm, BorderChangeOfAMaximisedFormPutsItsMaximisedPositionOneFrameOutside) {
+    auto f = MakeForm(Bounds(100, 100, 300, 200));
+    f->Show();
+    Pump();
+    f->SetMaximized(true);
+    Pump();
+    TRect before = f->BoundsRect();
+    f->SetWindowBorder(TRect{5, 5, 5, 5});
+    OsWindowPlacement wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(OsGetWindowPlacement(f->Handle(), &wp));
+    const int32_t frame = OsGetSystemMetrics(OS_SM_CXFRAME);
+    EXPECT_EQ(wp.ptMaxPosition.x, 1 - frame);
+    EXPECT_EQ(wp.ptMaxPosition.y, 1 - frame);
+    EXPECT_EQ(f->BoundsRect(), before) << "a maximised form is not grown around its client";
+}
+
+TEST_F(WPForm, UnitStartMakesTheModalPopupModeAutomatic) {
+    TPopupMode saved = Application->ModalPopupMode;
+    Application->ModalPopupMode = TPopupMode::pmNone;
+    InitWPFormsUnit();
+    EXPECT_EQ(Application->ModalPopupMode, TPopupMode::pmAuto);
+    Application->ModalPopupMode = saved;
 }
 
 TEST_F(WPForm, ClickOutsideTheEnabledWindowsShowsTheArrow) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stdlib.h>
 
 #include "platform/process.h"
 #include "support/dc_reference.h"
+#include "support/png_golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -102,6 +105,12 @@ protected:
     }
 
     Result Run(const std::string& args) { return RunHost(args + " --plugin " + Quote(VELTO_PLUGIN_PATH), dir_.Path()); }
+    // The signal companion as built (FFT, vector renderer), for what draws.
+    void UseBuiltSignalLibrary() {
+        std::ofstream reg(dir_.Path() + "/user.reg");
+        reg << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Corvane\\Shared\\Paths]\n"
+            << "\"Shared DLLs\"=\"" << fs::path(VELTO_PLUGIN_PATH).parent_path().string() << "/\"\n";
+    }
 
     // As Run, with stderr on a pseudo-terminal: what a user at a terminal
     // sees there.
@@ -192,6 +201,31 @@ TEST_F(HostCli, ProcessSwitchOnEqualsIndependentFilterForEveryBlockSize) {
     }
 }
 
+// Long files go through in large chunks on three threads: every frame must
+// arrive once and in order, and the plug-in must see the same blocks as a
+// plain block-by-block loop (a block size that divides no chunk, and mono).
+TEST_F(HostCli, LongFilesKeepOrderAndBlockEdgesAcrossChunks) {
+    const std::vector<float> in = Noise(2 * 300007, 9);
+    WriteWav(W("long.wav"), in, 2, 44100);
+    for (int block : {1000, 70001}) {
+        const Result r =
+            Run("process " + Quote(W("long.wav")) + " " + Quote(W("out.wav")) + " --block " + std::to_string(block));
+        ASSERT_EQ(0, r.status) << r.err;
+        DCReference ref(CoefficientA(44100), 0.96f);
+        EXPECT_TRUE(BitEqual(ref.Run(in, block), ReadWav(W("out.wav")))) << "block " << block;
+    }
+    std::vector<float> mono(in.begin(), in.begin() + 200003), stereo;
+    for (float v : mono) stereo.insert(stereo.end(), {v, v});
+    WriteWav(W("mono.wav"), mono, 1, 44100);
+    const Result r = Run("process " + Quote(W("mono.wav")) + " " + Quote(W("out.wav")) + " --block 333");
+    ASSERT_EQ(0, r.status) << r.err;
+    DCReference ref(CoefficientA(44100), 0.96f);
+    const std::vector<float> expected = ref.Run(stereo, 333);
+    std::vector<float> left;
+    for (size_t i = 0; i < expected.size(); i += 2) left.push_back(expected[i]);
+    EXPECT_TRUE(BitEqual(left, ReadWav(W("out.wav"))));
+}
+
 TEST_F(HostCli, ProcessSwitchOffCopiesBitForBit) {
     std::vector<float> in = Noise(2 * 3000);
     in[5] = std::numeric_limits<float>::denorm_min();
@@ -218,19 +252,28 @@ TEST_F(HostCli, MonoIsFilteredOnBothChannelsAndWrittenBackMono) {
     EXPECT_TRUE(BitEqual(left, out));
 }
 
+// Without --subtype the output keeps the input's sample format where the
+// output's format can store it.
 TEST_F(HostCli, SubtypeAndExtensionChooseTheOutputFormat) {
     WriteWav(W("in.wav"), Noise(2 * 100), 2, 44100);
+    WriteWav(W("in16.wav"), Noise(2 * 100), 2, 44100, SF_FORMAT_PCM_16);
+    WriteWav(W("in24.wav"), Noise(2 * 100), 2, 44100, SF_FORMAT_PCM_24);
     struct Case {
+        const char* in;
         const char* name;
         const char* extra;
         int format;
-    } cases[] = {{"a.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                 {"b.wav", " --subtype pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                 {"c.wav", " --subtype pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-                 {"d.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                 {"e.aiff", " --subtype pcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}};
+    } cases[] = {{"in.wav", "a.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                 {"in.wav", "b.wav", " --subtype pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 {"in.wav", "c.wav", " --subtype pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+                 {"in.wav", "d.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                 {"in.wav", "e.aiff", " --subtype pcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+                 {"in16.wav", "f.wav", "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 {"in16.wav", "g.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                 {"in24.wav", "h.aiff", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                 {"in16.wav", "i.wav", " --subtype float", SF_FORMAT_WAV | SF_FORMAT_FLOAT}};
     for (const auto& c : cases) {
-        const Result r = Run("process " + Quote(W("in.wav")) + " " + Quote(W(c.name)) + c.extra);
+        const Result r = Run("process " + Quote(W(c.in)) + " " + Quote(W(c.name)) + c.extra);
         ASSERT_EQ(0, r.status) << c.name << ": " << r.err;
         int format = 0;
         ReadWav(W(c.name), nullptr, &format);
@@ -271,6 +314,42 @@ TEST_F(HostCli, BadInputGivesOneLineStatusTwoAndNoOutput) {
         EXPECT_EQ(0u, r.err.rfind("velto-host: ", 0)) << r.err;
     }
     ExpectFolder({"in.wav", "three.wav", "text.wav"});
+}
+
+TEST_F(HostCli, EveryCommandHasItsOwnHelpWithDefaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"load", "--plugin PATH"},       {"info", "--plugin PATH"},
+        {"process", "--block N=512"},    {"state save", "--status on|off"},
+        {"state load", "FILE REQUIRED"}, {"demo", "--ppi N=192"},
+        {"analyze", "--json"},           {"validate", "--timeout SECONDS=30"},
+        {"diff", "--threshold DB"},
+    };
+    for (const auto& [command, shows] : cases) {
+        const Result r = Run(std::string(command) + " --help");
+        EXPECT_EQ(0, r.status) << command;
+        EXPECT_NE(std::string::npos, r.out.find(std::string("Usage: velto-host ") + command)) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(shows)) << command << ":\n" << r.out;
+    }
+    const Result all = Run("--help");
+    EXPECT_EQ(0, all.status);
+    for (const char* command : {"process", "state", "demo", "analyze", "validate", "diff"})
+        EXPECT_NE(std::string::npos, all.out.find(command)) << all.out;
+}
+
+TEST_F(HostCli, BadValuesAreNamedWithTheOptionAndTheCommandsHelp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"process a.wav b.wav --block abc", "--block: takes a whole number from 1 to 1048576, not 'abc'"},
+        {"process a.wav b.wav --status maybe", "--status: takes on or off, not 'maybe'"},
+        {"validate --timeout 0", "--timeout: takes a whole number from 1 to 3600, not '0'"},
+        {"diff a.wav b.wav --threshold loud", "--threshold: takes a level in dB, not 'loud'"},
+        {"state frob x", "unknown command 'frob' (velto-host state --help)"},
+        {"process a.wav", "OUT is required (velto-host process --help)"},
+    };
+    for (const auto& [line, says] : cases) {
+        const Result r = Run(line);
+        EXPECT_EQ(2, r.status) << line;
+        EXPECT_NE(std::string::npos, r.err.find(says)) << line << ": " << r.err;
+    }
 }
 
 TEST_F(HostCli, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
@@ -360,6 +439,7 @@ TEST_F(HostCli, InfoReportsNamesParametersAndState) {
 }
 
 TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
+    UseBuiltSignalLibrary();
     const Result r = Run("demo " + Quote(W("demo")));
     ASSERT_EQ(0, r.status) << r.err;
     int channels = 0;
@@ -374,6 +454,79 @@ TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
     EXPECT_GT(std::fabs(meanIn / 48000), 0.2);
     EXPECT_LT(std::fabs(meanOut / 48000), 0.02);
     EXPECT_NE(std::string::npos, r.out.find("DC level")) << r.out;
+}
+
+TEST_F(HostCli, ProcessingTwiceGivesTheSameBytesEvenSecondsApart) {
+    // A float file's peak chunk would carry the time of writing: runs a
+    // second apart must still agree byte for byte, for every subtype.
+    WriteWav(W("in.wav"), Noise(2 * 5000), 2, 48000);
+    for (const char* subtype : {"float", "pcm16", "pcm24"}) {
+        SCOPED_TRACE(subtype);
+        const std::string s = std::string(" --subtype ") + subtype;
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("a.wav")) + s).status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("b.wav")) + s).status);
+        const std::string a = Slurp(W("a.wav")), b = Slurp(W("b.wav"));
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the two outputs differ";
+    }
+}
+
+// The "dc" values of the JSON objects analyze prints, in order.
+std::vector<double> DcValues(const std::string& json) {
+    std::vector<double> v;
+    for (size_t at = 0; (at = json.find("\"dc\": ", at)) != std::string::npos; at += 6)
+        v.push_back(std::strtod(json.c_str() + at + 6, nullptr));
+    return v;
+}
+
+TEST_F(HostCli, AnalyzeFindsTheOffsetsTheDemoMadeAndTheirRemoval) {
+    UseBuiltSignalLibrary();
+    ASSERT_EQ(0, Run("demo " + Quote(W("demo"))).status);
+    const Result in = Run("analyze " + Quote(W("demo/demo-in.wav")) + " --json");
+    ASSERT_EQ(0, in.status) << in.err;
+    const std::vector<double> dcIn = DcValues(in.out);
+    ASSERT_EQ(2u, dcIn.size()) << in.out;
+    // Left: 0.30 with a drift of one whole period; right: -0.20 with a ramp
+    // to +0.04, whose mean is +0.02.
+    EXPECT_NEAR(0.30, dcIn[0], 1e-4);
+    EXPECT_NEAR(-0.18, dcIn[1], 1e-4);
+    EXPECT_NE(std::string::npos, in.out.find("\"sample_rate\": 48000, \"frames\": 192000")) << in.out;
+
+    const Result out = Run("analyze " + Quote(W("demo/demo-out.wav")) + " --json");
+    ASSERT_EQ(0, out.status) << out.err;
+    const std::vector<double> dcOut = DcValues(out.out);
+    ASSERT_EQ(2u, dcOut.size());
+    for (double dc : dcOut) EXPECT_LT(std::fabs(dc), 0.02) << out.out;
+
+    const Result text = Run("analyze " + Quote(W("demo/demo-in.wav")));
+    EXPECT_NE(std::string::npos, text.out.find("2 channels at 48000 Hz, 192000 frames (4.000 s)")) << text.out;
+    EXPECT_NE(std::string::npos, text.out.find("+0.300003")) << text.out;
+}
+
+TEST_F(HostCli, AnalyzeOfSilenceSaysMinusInfinityAndJsonNull) {
+    WriteWav(W("silence.wav"), std::vector<float>(2 * 100, 0.0f), 2, 44100);
+    const Result text = Run("analyze " + Quote(W("silence.wav")));
+    ASSERT_EQ(0, text.status) << text.err;
+    EXPECT_NE(std::string::npos, text.out.find("-inf")) << text.out;
+    const Result json = Run("analyze " + Quote(W("silence.wav")) + " --json");
+    EXPECT_NE(std::string::npos, json.out.find("\"rms_dbfs\": null, \"peak_dbfs\": null")) << json.out;
+}
+
+TEST_F(HostCli, DemoPlotMatchesItsGoldenAtEachResolution) {
+    UseBuiltSignalLibrary();
+    for (int ppi : {96, 192}) {
+        SCOPED_TRACE(ppi);
+        const Result r = Run("demo " + Quote(W("demo")) + " --ppi " + std::to_string(ppi));
+        ASSERT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("plot: " + W("demo") + "/plot.png")) << r.out;
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(velto::test::ReadGoldenPng(W("demo/plot.png"), &pixels, &w, &h));
+        EXPECT_EQ(980 * ppi / 96, w);
+        EXPECT_EQ(800 * ppi / 96, h);
+        EXPECT_EQ("", velto::test::MatchGolden("host-demo-plot-" + std::to_string(ppi), pixels, w, h));
+    }
 }
 
 TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {
@@ -393,12 +546,161 @@ TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {
     EXPECT_EQ(2, Run("diff " + Quote(W("a.wav")) + " " + Quote(W("missing.wav"))).status);
 }
 
+TEST_F(HostCli, DiffTakesNaNAsEqualCountsNaNMismatchesAndTakesTheRmsOverEverySample) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> a(2 * 1000, 0.25f);
+    a[10] = nan, a[11] = inf;
+    std::vector<float> b = a;
+    b[1500] = 0.75f; // after the NaN: the peak and the RMS must see it
+    std::vector<float> c = a;
+    c[20] = nan;
+    WriteWav(W("a.wav"), a, 2, 44100);
+    WriteWav(W("b.wav"), b, 2, 44100);
+    WriteWav(W("c.wav"), c, 2, 44100);
+    const Result self = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("a.wav")));
+    EXPECT_EQ(0, self.status) << self.out;
+    EXPECT_NE(std::string::npos, self.out.find("identical: 1000 frames")) << self.out;
+    const Result later = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("b.wav")));
+    EXPECT_EQ(1, later.status);
+    EXPECT_NE(std::string::npos, later.out.find("largest difference 0.5 ")) << later.out;
+    EXPECT_NE(std::string::npos, later.out.find("at frame 750 channel 0")) << later.out;
+    // One difference of 0.5 among 2000 samples: 20 log10(0.5 / sqrt(2000)).
+    EXPECT_NE(std::string::npos, later.out.find("rms of the difference -39.03 dB")) << later.out;
+    EXPECT_EQ(std::string::npos, later.out.find("NaN")) << later.out;
+    const Result nanOnly = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("c.wav")));
+    EXPECT_EQ(1, nanOnly.status);
+    EXPECT_NE(std::string::npos, nanOnly.out.find("NaN in one file only: 1 samples, the first at frame 10 channel 0"))
+        << nanOnly.out;
+    EXPECT_EQ(std::string::npos, nanOnly.out.find("inf")) << nanOnly.out;
+}
+
+TEST_F(HostCli, StateLoadOfAVersionZeroStateIsTakenAsThePlugInTakesIt) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"v0-off", std::string({0, 0, 0, 0, 0, 0, 0, 0})},
+        {"v0-seven", std::string({0, 0, 0, 0, 7, 0, 0, 0})},
+        {"v1-on", std::string({1, 0, 0, 0, 1, 0, 0, 0})},
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(W(name), std::ios::binary) << bytes;
+        const Result r = Run("state load " + Quote(W(name)));
+        EXPECT_EQ(0, r.status) << name << ": " << r.out << r.err;
+        EXPECT_EQ(0u, r.out.rfind("loaded ", 0)) << name << ": " << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("= " + std::to_string(int(bytes[4])) + " (")) << name << ": " << r.out;
+        EXPECT_EQ("", r.err) << name;
+    }
+    WriteWav(W("in.wav"), Noise(2 * 500), 2, 44100);
+    const Result p =
+        Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("v0-off")));
+    EXPECT_EQ(0, p.status) << p.err;
+    EXPECT_TRUE(BitEqual(ReadWav(W("in.wav")), ReadWav(W("out.wav"))));
+}
+
+TEST_F(HostCli, AnInterruptedProcessRemovesItsPartialOutput) {
+    // The input is a pipe that delivers a little audio and then waits, so
+    // the run is surely under way, its partial output made, when the
+    // signal comes.
+    WriteWav(W("head.wav"), Noise(2 * 20000), 2, 44100);
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        const std::string run = W(std::string("run-") + sig);
+        fs::create_directories(run);
+        const std::string script = "mkfifo " + Quote(run + "/in.wav") + "; (cat " + Quote(W("head.wav")) +
+                                   "; exec sleep 20) > " + Quote(run + "/in.wav") + " & w=$!; (i=0; until ls -A " +
+                                   Quote(run) + " | grep -q partial || " +
+                                   "[ $i -ge 1000 ]; do sleep 0.02; i=$((i+1)); done; kill -" + sig +
+                                   " $$; kill $w) & exec " + Quote(VELTO_HOST) + " process " + Quote(run + "/in.wav") +
+                                   " " + Quote(run + "/out.wav") + " --plugin " + Quote(VELTO_PLUGIN_PATH);
+        const char* argv[] = {"-c", script.c_str(), nullptr};
+        const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr";
+        OsSpawnParams p{"/bin/sh", argv, out.c_str(), err.c_str(), 60000, 0};
+        OsProcessResult r{};
+        OsSpawnAndWait(&p, &r);
+        EXPECT_EQ(OS_PROCESS_SIGNALED, r.outcome) << sig << ": " << Slurp(err);
+        EXPECT_EQ(std::string("SIG") + sig, r.signalName);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(run)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"in.wav"}, left) << sig;
+    }
+}
+
+TEST_F(HostCli, HelpSaysWhereACrashMayLeaveAPartialOutput) {
+    const Result r = RunHost("--help", dir_.Path());
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(".OUT.partial-XXXXXX beside OUT")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("after a crash")) << r.out;
+}
+
+TEST_F(HostCli, AHeaderOnlyWavSaysItHeldNoAudio) {
+    WriteWav(W("empty.wav"), {}, 2, 44100);
+    const Result r = Run("process " + Quote(W("empty.wav")) + " " + Quote(W("out.wav")));
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("processed 0 frames into " + W("out.wav") + " (the input holds no audio)"))
+        << r.out;
+    EXPECT_TRUE(fs::exists(W("out.wav")));
+}
+
 TEST_F(HostCli, MissingSignalEntryIsReportedNotCrashed) {
     fs::remove(libs_ + "/dsp_ippv2.so");
     fs::copy_file(std::string(VELTO_FAKES_DIR) + "/fake_signal_no_copy64s.so", libs_ + "/dsp_ippv2.so");
     const Result r = Run("info");
     EXPECT_EQ(2, r.status);
     EXPECT_NE(std::string::npos, r.err.find("ippsCopy_64s")) << r.err;
+}
+
+TEST_F(HostCli, ACutEmptyOrJunkSignalLibraryIsRefusedInOneLineNamingIt) {
+    const std::string bin = fs::path(VELTO_PLUGIN_PATH).parent_path().string();
+    const std::string whole = Slurp(bin + "/dsp_ippv2.so");
+    const std::pair<const char*, std::string> cases[] = {
+        {"first 4 KB", whole.substr(0, 4096)},
+        {"empty", ""},
+        {"junk", "not a library\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(libs_ + "/dsp_ippv2.so", std::ios::binary | std::ios::trunc) << bytes;
+        const Result r = Run("info");
+        EXPECT_EQ(2, r.status) << name;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << name << ": " << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("signal library " + libs_ + "/dsp_ippv2.so not loadable: not a complete shared library"))
+            << name << ": " << r.err;
+    }
+}
+
+TEST_F(HostCli, AMissingSignalLibraryIsSaidFirstWithTheFoldersSearched) {
+    // An installation of its own, so the program's folder holds no library.
+    const std::string bin = fs::path(VELTO_PLUGIN_PATH).parent_path().string(), inst = dir_.Path() + "/inst";
+    fs::create_directories(inst);
+    for (const char* file : {"velto-host", "VeltoPlug.so", "libvelto-os.so", "DeridEzovUruza.so"})
+        fs::copy_file(bin + "/" + file, inst + "/" + file);
+    fs::remove(libs_ + "/dsp_ippv2.so");
+    const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr", host = inst + "/velto-host";
+    const char* argv[] = {"info", nullptr};
+    OsSpawnParams p{host.c_str(), argv, out.c_str(), err.c_str(), 600000, 0};
+    OsProcessResult r{};
+    OsSpawnAndWait(&p, &r);
+    const std::string text = Slurp(err);
+    EXPECT_EQ(2, r.exitCode) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+    const size_t said =
+        text.find("signal library dsp_ippv2.so not found (folders searched: " + libs_ + "/, " + inst + "/)");
+    EXPECT_NE(std::string::npos, said) << text;
+    EXPECT_LT(said, text.find("entry missing")) << text;
+}
+
+TEST_F(HostCli, APlugInPathThatIsNotALoadableLibraryGivesOneLine) {
+    std::ofstream(W("junk.so")) << "not a library";
+    std::ofstream(W("cut.so"), std::ios::binary) << Slurp(VELTO_PLUGIN_PATH).substr(0, 4096);
+    const std::pair<std::string, const char*> cases[] = {
+        {W("junk.so"), "not a complete shared library"},
+        {W("cut.so"), "not a complete shared library"},
+        {W("missing.so"), "no such file"},
+        {work_, "not a complete shared library"},
+    };
+    for (const auto& [path, why] : cases) {
+        const Result r = RunHost("info --plugin " + Quote(path), dir_.Path());
+        EXPECT_EQ(2, r.status) << path;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << path << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("velto-host: cannot load the plug-in " + path + ": " + why)) << r.err;
+    }
 }
 
 } // namespace
@@ -421,9 +723,12 @@ protected:
 };
 
 TEST_F(Validate, OurPluginPassesLevelTen) {
+    // The real companions beside the plug-in: the editor checks draw.
+    std::ofstream(dir_.Path() + "/empty.reg") << "Windows Registry Editor Version 5.00\n";
+    ::setenv("VELTO_REGISTRY_USER", (dir_.Path() + "/empty.reg").c_str(), 1);
     const Result r = RunOn(VELTO_PLUGIN_PATH, "--level 10");
     EXPECT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("10 passed, 0 failed")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("17 passed, 0 failed")) << r.out;
 }
 
 TEST_F(Validate, SoundSmallPluginPassesSoTheFaultsBelowAreTheirOwn) {
@@ -450,7 +755,7 @@ TEST_F(Validate, EachBrokenPluginFailsTheCheckThatNamesItsFault) {
         const std::string line = Line(r.out, c.check);
         EXPECT_NE(std::string::npos, line.find(c.words)) << c.fault << ": " << line;
         EXPECT_NE(std::string::npos, line.find("(seed 11)")) << line;
-        EXPECT_NE(std::string::npos, r.out.find(" failed\n")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(" failed")) << r.out;
     }
 }
 

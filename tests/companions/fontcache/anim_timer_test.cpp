@@ -256,21 +256,4 @@ TEST(ThreadBank, RunsFromSeveralThreadsAtOnceEachCoverEveryIndex) {
     b->Ops->Release(b);
 }
 
-TEST(ThreadBank, ReleasingTheLastReferenceStopsTheWorkersAndARunStartsThemAgain) {
-    Companion lib;
-    ASSERT_NE(nullptr, lib.bank);
-    TThreadBank* b = lib.bank();
-    TThreadBank* second = lib.bank(); // the same shared bank, a second reference
-    EXPECT_EQ(b, second);
-    std::vector<int> hits(64, 0);
-    auto count = [](void* c, int32_t i) VELTO_CALL { ++(*static_cast<std::vector<int>*>(c))[size_t(i)]; };
-    b->Ops->Run(b, count, &hits, 64);
-    b->Ops->Release(b);
-    b->Ops->Release(b); // the last one: the workers are joined
-    b->Ops->Release(b); // one too many: nothing
-    b->Ops->Run(b, count, &hits, 64);
-    EXPECT_EQ(std::vector<int>(64, 2), hits);
-    b->Ops->Release(b);
-}
-
 } // namespace

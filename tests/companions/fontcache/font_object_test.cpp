@@ -426,6 +426,32 @@ TEST_F(FontObject, GlyphCacheHitsOnRepeatAndCleanUpFreesImages) {
     EXPECT_EQ(0, lib.getStats(nullptr));
 }
 
+// A font keeps the last layout and the glyph images it used; neither may
+// outlive a change of the text (same buffer, same length), of the spacing,
+// or a clean-up that freed the images.
+TEST_F(FontObject, RedrawsFollowTextChangedInPlaceSpacingAndFreedGlyphs) {
+    Font f = Make(Params(18));
+    auto draw = [&](const char16_t* text, float spacing) {
+        Canvas c(160, 30);
+        TTextRecord r = DrawRecord(c, text, 2, 2, 160, 30);
+        r.XSpacing = spacing, r.MaxXSpacing = 10;
+        f.f->Ops->TextOp(f.f, &r);
+        return c.mem;
+    };
+    char16_t text[] = u"Level";
+    const auto first = draw(text, 0);
+    text[0] = u'B', text[1] = u'e';
+    const auto changed = draw(text, 0);
+    EXPECT_NE(first, changed);
+    text[0] = u'L', text[1] = u'e';
+    EXPECT_EQ(first, draw(text, 0));
+    text[0] = u'B';
+    EXPECT_NE(changed, draw(text, 3));
+    EXPECT_EQ(changed, draw(text, 0));
+    EXPECT_GT(lib.cleanUp(), 0);
+    EXPECT_EQ(changed, draw(text, 0));
+}
+
 TEST_F(FontObject, AbsurdParametersAreClampedNotFatal) {
     TFontCacheParams p = Params(NAN);
     p.Aspect = INFINITY;

@@ -107,7 +107,7 @@ OsLRESULT CallProc(const WindowPtr& w, uint32_t message, OsWPARAM wParam, OsLPAR
     OsWndProc proc;
     {
         std::lock_guard lock(S().lock);
-        // Once destroyed only the final WM_NCDESTROY still reaches the window.
+        // A dead window hears nothing (it is marked so once its WM_NCDESTROY was handled).
         if (w->destroyed && message != OS_WM_NCDESTROY) return 0;
         proc = w->proc;
     }

@@ -53,6 +53,7 @@ struct Window {
     pixman_region32_t* shape = nullptr; // window region, window coordinates
     OsHCURSOR cursor = nullptr;
     uint32_t colorKey = 0, layeredFlags = 0;
+    OsPoint maxPosition{}; // placement: where the window goes when maximised
     bool glass = false;    // frame extended into the client area
     OsRect glassMargins{}; // left, top, right, bottom widths; -1 all: whole window
 
