@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/button_popup.h"
 #include "framework/menu.h"
 #include "platform/hook.h"
 #include "platform/message.h"
@@ -32,8 +33,6 @@ enum TQuickPopupOption : uint16_t {
     poEatClicks = 1 << 6,
 };
 using TQuickPopupOptions = uint16_t;
-
-enum class TPopupAlign { Popup_Right, Popup_Bottom, Popup_Normal, Popup_Left, Popup_Top };
 
 // The hover timer's intervals: an item with children opens its sub-menu
 // after the first, a plain item closes the windows above after the second.

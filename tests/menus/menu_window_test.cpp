@@ -42,25 +42,24 @@ TEST_F(MenuWindows, ColumnHoldsItemsWhileItsHeightStaysWithinTheWorkArea) {
     ASSERT_TRUE(OsDesktopSetMonitors(&m, 1));
     AddItems(40);
     FixedLook(20, 60);
-    Run(10, 10, {[&] {
-            TQuickPopupMenuWindow* w = Top();
-            ASSERT_EQ(w->ColumnCount(), 2);
-            EXPECT_EQ(w->Column(1).FirstItem, 23) << "4 + 23 x 20 = 464 fits under 467, a 24th would not";
-            EXPECT_EQ(w->Record(22).Column, 0);
-            EXPECT_EQ(w->Record(22).Bottom, 2 + 2 + 23 * 20);
-            EXPECT_EQ(w->Record(23).Top, 4);
-            EXPECT_EQ(w->Height(), 464 + 4);
-            EXPECT_FALSE(w->ScrollBarShown()) << "both columns fit the width";
-            // Right moves to the neighbouring column at the same row.
-            Key(OS_VK_DOWN);
-        },
-                 [&] {
-                     Key(OS_VK_RIGHT);
-                 },
-                 [&] {
-                     EXPECT_EQ(Top()->HighlightIndex(), 23);
-                     Key(OS_VK_ESCAPE);
-                 }});
+    Run(10, 10,
+        {[&] {
+             TQuickPopupMenuWindow* w = Top();
+             ASSERT_EQ(w->ColumnCount(), 2);
+             EXPECT_EQ(w->Column(1).FirstItem, 23) << "4 + 23 x 20 = 464 fits under 467, a 24th would not";
+             EXPECT_EQ(w->Record(22).Column, 0);
+             EXPECT_EQ(w->Record(22).Bottom, 2 + 2 + 23 * 20);
+             EXPECT_EQ(w->Record(23).Top, 4);
+             EXPECT_EQ(w->Height(), 464 + 4);
+             EXPECT_FALSE(w->ScrollBarShown()) << "both columns fit the width";
+             // Right moves to the neighbouring column at the same row.
+             Key(OS_VK_DOWN);
+         },
+         [&] { Key(OS_VK_RIGHT); },
+         [&] {
+             EXPECT_EQ(Top()->HighlightIndex(), 23);
+             Key(OS_VK_ESCAPE);
+         }});
 }
 
 TEST_F(MenuWindows, ColumnsWiderThanTheWorkAreaScrollToTheHighlightedItem) {
@@ -68,29 +67,30 @@ TEST_F(MenuWindows, ColumnsWiderThanTheWorkAreaScrollToTheHighlightedItem) {
     ASSERT_TRUE(OsDesktopSetMonitors(&m, 1));
     AddItems(60);
     FixedLook(20, 120);
-    Run(10, 10, {[&] {
-            TQuickPopupMenuWindow* w = Top();
-            ASSERT_EQ(w->ColumnCount(), 3);
-            EXPECT_EQ(w->Width(), 300 - 2) << "the area's width";
-            EXPECT_TRUE(w->ScrollBarShown());
-            EXPECT_EQ(w->Height(), 464 + 4 + w->ScrollBarHeight() - 1);
-            EXPECT_GT(w->ScrollRange(), 0);
-            EXPECT_EQ(TQuickPopupMenuWindow::KnobWidth(200), 52);
-            EXPECT_EQ(TQuickPopupMenuWindow::KnobWidth(600), 128);
-            Key(OS_VK_END);
-        },
-                 [&] {
-                     TQuickPopupMenuWindow* w = Top();
-                     EXPECT_EQ(w->HighlightIndex(), 59);
-                     TRect r = w->ItemScreenRect(59);
-                     EXPECT_GT(w->ScrollOffset(), 0);
-                     EXPECT_LE(r.Right, w->Left() + w->Width()) << "scrolled into view";
-                     Key(OS_VK_HOME);
-                 },
-                 [&] {
-                     EXPECT_EQ(Top()->ScrollOffset(), 0);
-                     Key(OS_VK_ESCAPE);
-                 }});
+    Run(10, 10,
+        {[&] {
+             TQuickPopupMenuWindow* w = Top();
+             ASSERT_EQ(w->ColumnCount(), 3);
+             EXPECT_EQ(w->Width(), 300 - 2) << "the area's width";
+             EXPECT_TRUE(w->ScrollBarShown());
+             EXPECT_EQ(w->Height(), 464 + 4 + w->ScrollBarHeight() - 1);
+             EXPECT_GT(w->ScrollRange(), 0);
+             EXPECT_EQ(TQuickPopupMenuWindow::KnobWidth(200), 52);
+             EXPECT_EQ(TQuickPopupMenuWindow::KnobWidth(600), 128);
+             Key(OS_VK_END);
+         },
+         [&] {
+             TQuickPopupMenuWindow* w = Top();
+             EXPECT_EQ(w->HighlightIndex(), 59);
+             TRect r = w->ItemScreenRect(59);
+             EXPECT_GT(w->ScrollOffset(), 0);
+             EXPECT_LE(r.Right, w->Left() + w->Width()) << "scrolled into view";
+             Key(OS_VK_HOME);
+         },
+         [&] {
+             EXPECT_EQ(Top()->ScrollOffset(), 0);
+             Key(OS_VK_ESCAPE);
+         }});
 }
 
 TEST_F(MenuWindows, HitTestsGiveNoItemOnTheFrame) {
@@ -138,12 +138,13 @@ protected:
         PopupMetrics->SetPPI(ppi);
         QuickMenuProp()->Reset();
         BuildSampleMenu();
-        Run(100, 100, {[] { Key(OS_VK_DOWN); },
-                       [&] {
-                           TQuickPopupMenuWindow* w = Top();
-                           EXPECT_EQ("", MatchGolden(name, Capture(w), w->Width(), w->Height()));
-                           Key(OS_VK_ESCAPE);
-                       }});
+        Run(100, 100,
+            {[] { Key(OS_VK_DOWN); },
+             [&] {
+                 TQuickPopupMenuWindow* w = Top();
+                 EXPECT_EQ("", MatchGolden(name, Capture(w), w->Width(), w->Height()));
+                 Key(OS_VK_ESCAPE);
+             }});
         PopupMetrics->SetPPI(96);
         QuickMenuProp()->Reset();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/quick_btn.h"
 #include "menus/menu_command.h"
 #include "support/menu_fixture.h"
 #include "support/signal_library_env.h"
@@ -21,7 +22,22 @@ const auto* const kEnv = RegisterSignalLibrary();
 
 class PopupMenus : public MenuTest {};
 
-TEST_F(PopupMenus, OpensOnTheRightPressWithoutActivatingAndTheReleaseChoosesNothing) {
+class ButtonMenus : public PopupMenus {
+protected:
+    // A menu button on the host: its right press opens the menu at its right edge.
+    TQuickBtn* AddMenuButton() {
+        auto* b = new TQuickBtn(host.get());
+        b->SetOptions(b->Options() & ~tbAutoSize);
+        b->SetBounds(100, 20, 60, 24);
+        b->SetParent(host.get());
+        b->SetPopupMenu(menu.get());
+        b->PopupAlign = TPopupAlign::Popup_Right;
+        apptest::Pump();
+        return b;
+    }
+};
+
+TEST_F(ButtonMenus, OpensOnTheRightPressWithoutActivatingAndTheReleaseChoosesNothing) {
     int clicks = 0;
     bool openDuringClick = true;
     Add(u"First", [&](TObject*) {
@@ -29,17 +45,20 @@ TEST_F(PopupMenus, OpensOnTheRightPressWithoutActivatingAndTheReleaseChoosesNoth
         openDuringClick = IsMenuOpen();
     });
     Add(u"Second", [&](TObject*) { ++clicks; });
-    target->SetPopupMenu(menu.get());
+    TQuickBtn* b = AddMenuButton();
     OsHWND active = OsGetActiveWindow();
-    TPoint press = target->ClientToScreen(TPoint{10, 10});
+    TPoint press = b->ClientToScreen(TPoint{57, 4});
     script = {
         [&] {
             ASSERT_TRUE(IsMenuOpen()) << "open while the right button is still down";
             EXPECT_EQ(OsGetActiveWindow(), active) << "the menu window is not activated";
-            EXPECT_EQ(Top()->Left(), press.X);
-            EXPECT_EQ(Top()->Top(), press.Y);
-            // Over the first item, 10 pixels away: the release is still the opening click's.
-            MoveTo(TPoint{press.X + 10, ItemPoint(Top(), 0).Y});
+            EXPECT_EQ(menu->PopupComponent, b);
+            // Over the first item, within 16 pixels: the release is still the opening click's.
+            TRect r = Top()->ItemScreenRect(0);
+            TPoint near{r.Left + 4, r.Top + 3};
+            ASSERT_LE(std::abs(near.X - press.X), 16);
+            ASSERT_LE(std::abs(near.Y - press.Y), 16);
+            MoveTo(near);
             OsInjectMouseButton(1, false);
         },
         [&] {
@@ -58,14 +77,16 @@ TEST_F(PopupMenus, OpensOnTheRightPressWithoutActivatingAndTheReleaseChoosesNoth
     EXPECT_FALSE(openDuringClick) << "the click runs after the loop has ended";
 }
 
-TEST_F(PopupMenus, ReleaseAfterMovingMoreThan16PixelsChoosesTheItem) {
+TEST_F(ButtonMenus, ReleaseAfterMovingMoreThan16PixelsChoosesTheItem) {
     std::vector<int> chosen;
     Add(u"First", [&](TObject*) { chosen.push_back(0); });
     Add(u"Second", [&](TObject*) { chosen.push_back(1); });
-    target->SetPopupMenu(menu.get());
-    TPoint press = target->ClientToScreen(TPoint{10, 10});
+    TQuickBtn* b = AddMenuButton();
+    TPoint press = b->ClientToScreen(TPoint{57, 4});
     script = {[&] {
-        MoveTo(TPoint{press.X + 30, ItemPoint(Top(), 1).Y});
+        TPoint p = ItemPoint(Top(), 1);
+        ASSERT_GT(std::abs(p.Y - press.Y), 16);
+        MoveTo(p);
         OsInjectMouseButton(1, false);
     }};
     next = 0;
@@ -101,8 +122,8 @@ TEST_F(PopupMenus, ArrowsAndPagesWrapPastSeparatorsAndDisabledItems) {
     };
     // Selectable: A (0), C (3), D (4).
     const Case cases[] = {
-        {OS_VK_DOWN, 0}, {OS_VK_DOWN, 3}, {OS_VK_DOWN, 4}, {OS_VK_DOWN, 0}, {OS_VK_UP, 4},
-        {OS_VK_NEXT, 3}, // 8 steps over 3 selectable items: 2 forward, wrapping
+        {OS_VK_DOWN, 0},  {OS_VK_DOWN, 3}, {OS_VK_DOWN, 4},
+        {OS_VK_DOWN, 0},  {OS_VK_UP, 4},   {OS_VK_NEXT, 3}, // 8 steps over 3 selectable items: 2 forward, wrapping
         {OS_VK_PRIOR, 4}, {OS_VK_HOME, 0}, {OS_VK_END, 4},
     };
     std::vector<std::function<void()>> steps;
@@ -135,13 +156,14 @@ TEST_F(PopupMenus, UniqueAcceleratorChoosesAndSeveralMatchesOnlyMove) {
     Add(u"Rename", log(u"Rename"));
     Add(u"Remove", log(u"Remove"));
     Add(u"&Open", log(u"Open"));
-    Run(200, 200, {
-                      [] { Key('R'); },
-                      [&] { EXPECT_EQ(Top()->HighlightIndex(), 0) << "two captions start with R: only moves"; },
-                      [] { Key('R'); },
-                      [&] { EXPECT_EQ(Top()->HighlightIndex(), 1); },
-                      [] { Key('O'); },
-                  });
+    Run(200, 200,
+        {
+            [] { Key('R'); },
+            [&] { EXPECT_EQ(Top()->HighlightIndex(), 0) << "two captions start with R: only moves"; },
+            [] { Key('R'); },
+            [&] { EXPECT_EQ(Top()->HighlightIndex(), 1); },
+            [] { Key('O'); },
+        });
     apptest::Pump();
     EXPECT_EQ(ran, std::vector<std::u16string>{u"Open"});
 }
@@ -151,77 +173,80 @@ TEST_F(PopupMenus, RightLeftAndEscapeOpenAndCloseSubMenus) {
     TQuickMenuItem* more = Add(u"More");
     Add(more, u"Inner one");
     Add(more, u"Inner two");
-    Run(200, 200, {
-                      [] { Key(OS_VK_DOWN); },
-                      [] { Key(OS_VK_DOWN); },
-                      [] { Key(OS_VK_RIGHT); },
-                      [&] {
-                          ASSERT_EQ(menu->WindowCount(), 2);
-                          EXPECT_EQ(menu->Window(0)->OpenItem, more);
-                          EXPECT_GE(Top()->Left(), menu->Window(0)->ItemScreenRect(1).Right);
-                          Key(OS_VK_LEFT);
-                      },
-                      [&] {
-                          EXPECT_EQ(menu->WindowCount(), 1);
-                          Key(OS_VK_RIGHT);
-                      },
-                      [&] {
-                          EXPECT_EQ(menu->WindowCount(), 2);
-                          Key(OS_VK_ESCAPE);
-                      },
-                      [&] {
-                          EXPECT_EQ(menu->WindowCount(), 1);
-                          EXPECT_EQ(Top()->HighlightIndex(), 1);
-                          Key(OS_VK_ESCAPE);
-                      },
-                  });
+    Run(200, 200,
+        {
+            [] { Key(OS_VK_DOWN); },
+            [] { Key(OS_VK_DOWN); },
+            [] { Key(OS_VK_RIGHT); },
+            [&] {
+                ASSERT_EQ(menu->WindowCount(), 2);
+                EXPECT_EQ(menu->Window(0)->OpenItem, more);
+                EXPECT_GE(Top()->Left(), menu->Window(0)->ItemScreenRect(1).Right);
+                Key(OS_VK_LEFT);
+            },
+            [&] {
+                EXPECT_EQ(menu->WindowCount(), 1);
+                Key(OS_VK_RIGHT);
+            },
+            [&] {
+                EXPECT_EQ(menu->WindowCount(), 2);
+                Key(OS_VK_ESCAPE);
+            },
+            [&] {
+                EXPECT_EQ(menu->WindowCount(), 1);
+                EXPECT_EQ(Top()->HighlightIndex(), 1);
+                Key(OS_VK_ESCAPE);
+            },
+        });
 }
 
 TEST_F(PopupMenus, HoverOpensASubMenuAt300msAndAPlainItemClosesItAt450ms) {
     Add(u"Plain");
     TQuickMenuItem* more = Add(u"More");
     Add(more, u"Inner");
-    Run(200, 200, {
-                      [&] { MoveTo(ItemPoint(Top(), 1)); },
-                      [&] {
-                          EXPECT_EQ(Top()->HighlightIndex(), 1);
-                          OsAdvanceTestClock(299);
-                      },
-                      [&] {
-                          EXPECT_EQ(menu->WindowCount(), 1);
-                          OsAdvanceTestClock(1);
-                      },
-                      [&] {
-                          ASSERT_EQ(menu->WindowCount(), 2) << "open at 300 ms";
-                          MoveTo(ItemPoint(menu->Window(0), 0));
-                      },
-                      [&] { OsAdvanceTestClock(449); },
-                      [&] {
-                          EXPECT_EQ(menu->WindowCount(), 2);
-                          OsAdvanceTestClock(1);
-                      },
-                      [&] {
-                          EXPECT_EQ(menu->WindowCount(), 1) << "closed at 450 ms";
-                          Key(OS_VK_ESCAPE);
-                      },
-                  });
+    Run(200, 200,
+        {
+            [&] { MoveTo(ItemPoint(Top(), 1)); },
+            [&] {
+                EXPECT_EQ(Top()->HighlightIndex(), 1);
+                OsAdvanceTestClock(299);
+            },
+            [&] {
+                EXPECT_EQ(menu->WindowCount(), 1);
+                OsAdvanceTestClock(1);
+            },
+            [&] {
+                ASSERT_EQ(menu->WindowCount(), 2) << "open at 300 ms";
+                MoveTo(ItemPoint(menu->Window(0), 0));
+            },
+            [&] { OsAdvanceTestClock(449); },
+            [&] {
+                EXPECT_EQ(menu->WindowCount(), 2);
+                OsAdvanceTestClock(1);
+            },
+            [&] {
+                EXPECT_EQ(menu->WindowCount(), 1) << "closed at 450 ms";
+                Key(OS_VK_ESCAPE);
+            },
+        });
 }
 
 TEST_F(PopupMenus, SubMenuFlipsToTheLeftAtTheScreenEdge) {
     TQuickMenuItem* more = Add(u"More things here");
     Add(more, u"A rather wide inner entry");
-    Run(1900, 200, {
-                       [] { Key(OS_VK_DOWN); },
-                       [] { Key(OS_VK_RIGHT); },
-                       [&] {
-                           ASSERT_EQ(menu->WindowCount(), 2);
-                           TRect item = menu->Window(0)->ItemScreenRect(0);
-                           EXPECT_EQ(Top()->Left() + Top()->Width() - 1, item.Left) << "right edge at the item's left";
-                           EXPECT_TRUE(Top()->Look().OpenLeft);
-                           Key(OS_VK_ESCAPE);
-                       },
-                       [] { Key(OS_VK_ESCAPE); },
-                   });
+    Run(1900, 200,
+        {
+            [] { Key(OS_VK_DOWN); },
+            [] { Key(OS_VK_RIGHT); },
+            [&] {
+                ASSERT_EQ(menu->WindowCount(), 2);
+                TRect item = menu->Window(0)->ItemScreenRect(0);
+                EXPECT_EQ(Top()->Left() + Top()->Width() - 1, item.Left) << "right edge at the item's left";
+                EXPECT_TRUE(Top()->Look().OpenLeft);
+                Key(OS_VK_ESCAPE);
+            },
+            [] { Key(OS_VK_ESCAPE); },
+        });
 }
 
 TEST_F(PopupMenus, OutsideClickClosesTheMenuAndIsPassedOnToTheWindowUnderIt) {
@@ -275,23 +300,24 @@ TEST_F(PopupMenus, WheelMovesTheHighlightAndThePointerFollows) {
     Add(u"One");
     Add(u"Two");
     Add(u"Three");
-    Run(200, 200, {
-                      [&] {
-                          MoveTo(ItemPoint(Top(), 0));
-                          OsInjectMouseWheel(-120, false);
-                      },
-                      [&] {
-                          EXPECT_EQ(Top()->HighlightIndex(), 1);
-                          OsPoint p;
-                          OsGetCursorPos(&p);
-                          EXPECT_EQ(p.y, ItemPoint(Top(), 1).Y);
-                          OsInjectMouseWheel(240, false);
-                      },
-                      [&] {
-                          EXPECT_EQ(Top()->HighlightIndex(), 0) << "one step whatever the notches";
-                          Key(OS_VK_ESCAPE);
-                      },
-                  });
+    Run(200, 200,
+        {
+            [&] {
+                MoveTo(ItemPoint(Top(), 0));
+                OsInjectMouseWheel(-120, false);
+            },
+            [&] {
+                EXPECT_EQ(Top()->HighlightIndex(), 1);
+                OsPoint p;
+                OsGetCursorPos(&p);
+                EXPECT_EQ(p.y, ItemPoint(Top(), 1).Y);
+                OsInjectMouseWheel(240, false);
+            },
+            [&] {
+                EXPECT_EQ(Top()->HighlightIndex(), 0) << "one step whatever the notches";
+                Key(OS_VK_ESCAPE);
+            },
+        });
 }
 
 TEST_F(PopupMenus, NoCloseItemChosenWithTheRightButtonRunsAndKeepsTheMenuOpen) {
@@ -299,19 +325,20 @@ TEST_F(PopupMenus, NoCloseItemChosenWithTheRightButtonRunsAndKeepsTheMenuOpen) {
     TQuickMenuItem* keep = Add(u"Keep", [&](TObject*) { ++clicks; });
     keep->Flags = qmfNoClose;
     Add(u"Other");
-    Run(200, 200, {
-                      [&] {
-                          MoveTo(ItemPoint(Top(), 0));
-                          OsInjectMouseButton(1, true);
-                          OsInjectMouseButton(1, false);
-                      },
-                      [&] {
-                          EXPECT_TRUE(IsMenuOpen());
-                          EXPECT_EQ(clicks, 1) << "run from inside the loop";
-                          OsInjectMouseButton(0, true);
-                          OsInjectMouseButton(0, false);
-                      },
-                  });
+    Run(200, 200,
+        {
+            [&] {
+                MoveTo(ItemPoint(Top(), 0));
+                OsInjectMouseButton(1, true);
+                OsInjectMouseButton(1, false);
+            },
+            [&] {
+                EXPECT_TRUE(IsMenuOpen());
+                EXPECT_EQ(clicks, 1) << "run from inside the loop";
+                OsInjectMouseButton(0, true);
+                OsInjectMouseButton(0, false);
+            },
+        });
     apptest::Pump();
     EXPECT_EQ(clicks, 2) << "the left button runs it and closes";
 }
@@ -366,9 +393,8 @@ TEST_F(PopupMenus, HostNavigationCommandsPressTheirKeys) {
         int32_t answer, highlight;
     };
     const Case cases[] = {
-        {0, 1, 1, 0},  {1, 1, 1, 1},  {3, -1, 1, 0}, {7, 0, 1, 0},   {13, 1, 1, 2}, {13, -1, 1, 2},
-        {14, 1, 1, 0}, {40, 1, 1, 2}, {41, 1, 1, 0}, {41, -1, 1, 0}, {42, 1, 1, 0}, {43, 1, 1, 0},
-        {99, 1, 0, 0}, {11, 0, 1, 0},
+        {0, 1, 1, 0},  {1, 1, 1, 1},  {3, -1, 1, 0},  {7, 0, 1, 0},  {13, 1, 1, 2}, {13, -1, 1, 2}, {14, 1, 1, 0},
+        {40, 1, 1, 2}, {41, 1, 1, 0}, {41, -1, 1, 0}, {42, 1, 1, 0}, {43, 1, 1, 0}, {99, 1, 0, 0},  {11, 0, 1, 0},
     };
     std::vector<std::function<void()>> steps;
     for (const Case& c : cases)
@@ -434,11 +460,12 @@ TEST_F(PopupMenus, ChoosingWithoutCompositionClosesAtOnceAndWithItTheItemFlashes
     for (const Case c : {Case{false, false}, Case{true, true}}) {
         OsDesktopSetComposition(c.composition);
         TAnimTimer* t = nullptr;
-        Run(200, 200, {[&] {
-                           t = ManualTimer();
-                           Key(OS_VK_DOWN);
-                       },
-                       [] { Key(OS_VK_RETURN); }});
+        Run(200, 200,
+            {[&] {
+                 t = ManualTimer();
+                 Key(OS_VK_DOWN);
+             },
+             [] { Key(OS_VK_RETURN); }});
         // A flashing window lives on as the application's, and fades out.
         TQuickPopupMenuWindow* flashing = nullptr;
         for (int32_t i = 0; i < Application->ComponentCount(); ++i)
