@@ -727,6 +727,9 @@ void TWinControl::WndProc(TMessage& m) {
         }
         if (target) {
             target->WndProc(m);
+            // The window's default handling still follows a right release: the
+            // system's context request, routed back to the control under it.
+            if (msg == OS_WM_RBUTTONUP && handle_) CallDefault(m);
             return;
         }
         if (msg == OS_WM_LBUTTONDOWN && CanFocus() && TabStop && !Focused()) SetFocus();

@@ -85,8 +85,11 @@ TQuickPopupMenu::~TQuickPopupMenu() {
 }
 
 void TQuickPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+    const bool component = AComponent == PopupComponent;
     TPopupMenu::Notification(AComponent, Operation);
     if (Operation != TOperation::opRemove) return;
+    // The control the menu belongs to went: so does the menu.
+    if (component && !windows_.empty()) CloseWindow(nullptr);
     for (auto it = windows_.begin(); it != windows_.end(); ++it)
         if (*it == AComponent) {
             // A window freed by someone else (its owner went) leaves the stack.
@@ -439,6 +442,7 @@ void FinalizeQuickMenus() {
     ButtonPopupHooks.PopupForButton = nullptr;
     DispMetricsHooks.FancyAnimationsChanged = nullptr;
     FinalizeMenuCommands();
+    FreeFlashingMenuWindows();
     delete g_prop;
     g_prop = nullptr;
 }
