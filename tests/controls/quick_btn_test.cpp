@@ -444,13 +444,17 @@ TEST_F(Buttons, MenuButtonOpensItsPopupAtEachSide) {
         EXPECT_EQ(seen.component, b);
         EXPECT_FALSE(b->Down()) << "Down restored afterwards";
     }
-    // Popup_Normal: the press opens nothing; the context request opens the
-    // platform's own popup at the pointer.
+    // Popup_Normal: the press opens nothing; the context request that the
+    // window system sends after the release opens the platform's own popup
+    // at the pointer.
     b->PopupAlign = TPopupAlign::Popup_Normal;
-    ClickAt(b, 20, 12, 1);
+    const TPoint at = b->ClientToScreen(TPoint{20, 12});
+    OsInjectMouseMove(at.X, at.Y);
+    OsInjectMouseButton(1, true);
+    Pump();
     ASSERT_EQ(seen.calls, n);
-    EXPECT_EQ(OsSendMessage(panel->Handle(), OS_WM_CONTEXTMENU, OsWPARAM(panel->Handle()), OsLPARAM(160 | (142 << 16))),
-              1);
+    OsInjectMouseButton(1, false);
+    Pump();
     ASSERT_EQ(seen.calls, n + 1);
     EXPECT_EQ(seen.at, (TPoint{160, 142}));
     // The left button as the popup button: a left press opens the menu and clicks nothing.
