@@ -118,9 +118,15 @@ int MajorFormatForPath(const std::string& path) {
 AudioReader::AudioReader(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw HostError("cannot read " + path + ": " + std::strerror(EISDIR));
-    stream_ = std::make_unique<BufferedFile>(path, "rb");
-    if (!stream_->ok()) throw HostError("cannot read " + path + ": " + std::strerror(errno));
-    file_ = sf_open_virtual(BufferedFile::Io(), SFM_READ, &info_, stream_.get());
+    if (std::filesystem::is_regular_file(path, ec)) {
+        stream_ = std::make_unique<BufferedFile>(path, "rb");
+        if (!stream_->ok()) throw HostError("cannot read " + path + ": " + std::strerror(errno));
+        file_ = sf_open_virtual(BufferedFile::Io(), SFM_READ, &info_, stream_.get());
+    } else {
+        // A pipe or a device cannot seek, which the buffered stream needs:
+        // libsndfile reads it on its own, as far as the format allows.
+        file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    }
     if (!file_) throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
     if (info_.channels < 1 || info_.channels > 2) {
         const int channels = info_.channels;

@@ -11,6 +11,11 @@
 
 namespace {
 
+constexpr const char* kPartialOutputNote =
+    "process and state save write through a hidden .OUT.partial-XXXXXX beside OUT, renamed into place when "
+    "complete. An interrupt (Ctrl+C, SIGTERM, SIGHUP) removes it; after a crash or SIGKILL it may be left in OUT's "
+    "folder, to be deleted by hand.\n";
+
 // A whole number within [lo, hi], said plainly when it is not one.
 CLI::Validator WholeNumber(long long lo, long long hi) {
     const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
@@ -124,17 +129,25 @@ void Define(CLI::App& app, Args& args) {
     b.Command("info", "names, parameters and state of a new instance");
 
     CLI::App* process = b.Command("process", "run an audio file (any format libsndfile reads, mono or stereo) "
-                                             "through a new instance; OUT's extension picks the format");
-    b.Argument(process, "IN", "the audio file to read");
-    b.Argument(process, "OUT", "the file to write (written whole, then renamed into place)");
+                                             "through a new instance, or many (--out-dir); OUT's extension picks "
+                                             "the format");
+    b.Arguments(process, "FILES",
+                "IN OUT: the audio file to read and the file to write (written whole, then renamed into place); "
+                "with --out-dir, every file is an input");
+    b.Option(process, "--out-dir", "DIR", "a batch: each input into DIR under its own name, one instance each");
+    b.Option(process, "-j", "N", "with --out-dir: how many files run side by side")
+        ->check(WholeNumber(1, 256))
+        ->default_str("1");
     b.Option(process, "--status", "on|off", "the switch (default: as the instance starts, or as --state says)")
         ->check(status);
     b.Option(process, "--block", "N", "frames per block handed to the plug-in")
         ->check(WholeNumber(1, 1 << 20))
         ->default_str("512");
     b.Option(process, "--state", "FILE", "a saved state loaded before processing");
+    process->footer(kPartialOutputNote);
     b.Option(process, "--subtype", "pcm16|pcm24|float",
-             "sample format of OUT (default: 32-bit float where the format allows it)")
+             "sample format of OUT (default: IN's where OUT's format stores it, as audio tools do; else "
+             "32-bit float, else the widest integer)")
         ->check(subtype);
 
     CLI::App* state = b.Command("state", "save or load the plug-in's state");
@@ -193,8 +206,11 @@ void Define(CLI::App& app, Args& args) {
     CLI::App* editor = b.Command("editor", "open the editor in a host window and play SCRIPT on it, printing every "
                                            "request, notification and hint the plug-in sends (the README lists the "
                                            "script's actions)");
-    b.Argument(editor, "SCRIPT", "one action a line");
+    b.Argument(editor, "SCRIPT", "one action a line (with --window it may be left out: the editor is shown)", false);
     b.Option(editor, "--capture-dir", "DIR", "where the script's captures go (default: the current folder)");
+    b.Flag(editor, "--window",
+           "after the script, show the host window in a real window of the display (X11) and pass the real mouse, "
+           "wheel and keys into it, until the window is closed");
 
     CLI::App* diff = b.Command("diff", "largest difference of two audio files, its place, and the RMS difference");
     b.Argument(diff, "A", "an audio file");
@@ -220,7 +236,8 @@ int ParseCommandLine(int argc, char** argv, Args& args) {
                  "velto-host");
     app.require_subcommand(1, 1);
     app.footer("Exit status: 0 done, 2 bad input or a plug-in that cannot run (one line on stderr), other values as "
-               "a command says. velto-host COMMAND --help tells more of each command.\n");
+               "a command says. velto-host COMMAND --help tells more of each command.\n\n" +
+               std::string(kPartialOutputNote));
     Define(app, args);
     if (argc < 2) {
         std::fputs(app.help().c_str(), stderr);

@@ -6,6 +6,7 @@
 
 #include "host_error.h"
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/message.h"
 #include "platform/registry.h"
 #include "platform/stream.h"
@@ -38,20 +39,26 @@ const THostMenuEntry kMenuEntries[] = {
 };
 
 OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
+    // The wheel goes to the focus window (this one, when the editor took no
+    // focus): as hosts do, it is handed to the editor's window under the pointer.
+    if (message == OS_WM_MOUSEWHEEL || message == OS_WM_MOUSEHWHEEL) {
+        const OsPoint at{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
+        const OsHWND under = OsWindowFromPoint(at);
+        if (under && under != window && OsIsChild(window, under)) return OsSendMessage(under, message, wParam, lParam);
+    }
     return OsDefWindowProc(window, message, wParam, lParam);
 }
 
 } // namespace
 
-std::string DescribeEvent(const HostEvent& e, const std::string& instance) {
-    const std::string who = instance.empty() ? "" : instance + ": ";
+std::string DescribeEvent(const HostEvent& e) {
     switch (e.kind) {
-    case HostEvent::Notify: return who + "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
-    case HostEvent::Hint: return who + "hint " + e.text;
+    case HostEvent::Notify: return "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
+    case HostEvent::Hint: return "hint " + e.text;
     case HostEvent::Request: break;
     }
     const char* name = RequestName(e.id);
-    std::string line = who + "request " + (name ? name : std::to_string(e.id)) + " " + std::to_string(e.index);
+    std::string line = "request " + (name ? name : std::to_string(e.id)) + " " + std::to_string(e.index);
     // A status text is shown as text; pointers were already dropped (Record).
     return line + " " + (e.id == HM_STATUS_TEXT ? e.text : std::to_string(static_cast<long long>(e.value)));
 }

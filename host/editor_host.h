@@ -27,8 +27,8 @@ struct HostEvent {
 };
 
 // One line for an event: "request HM_SETUP_DONE 0 1", "NotifyParamEdited 0 0",
-// "hint ^b^aStatus" (with the instance's name when there are several).
-std::string DescribeEvent(const HostEvent& event, const std::string& instance = {});
+// "hint ^b^aStatus".
+std::string DescribeEvent(const HostEvent& event);
 
 class EditorHost {
 public:

@@ -14,7 +14,12 @@
 //   show | hide | host-window A|B | move X Y (the current host window, screen
 //   coordinates) | destroy-host-window
 // Blank lines and lines starting with "#" are skipped.
+//
+// Exit status: 0; 2 for a script that cannot be read or has a bad line
+// (nothing runs then); 1 when the plug-in called the host with the tag of
+// no live instance (each such call is printed as a "fault:" line).
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -26,6 +31,7 @@
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "real_window.h"
 
 namespace {
 
@@ -216,6 +222,8 @@ public:
     }
 
     const std::vector<std::string>& Faults() const { return host_.faults; }
+    // The host window the script left current (made when there is none).
+    OsHWND CurrentWindow() { return Window(current_); }
 
 private:
     void NestedStep() {
@@ -267,10 +275,14 @@ private:
 } // namespace
 
 int CmdEditor(const Args& a) {
-    if (a.positional.size() != 1) throw UsageError("usage: velto-host editor SCRIPT [--capture-dir DIR]");
+    const bool window = a.Has("--window");
+    if (a.positional.size() > 1 || (a.positional.empty() && !window))
+        throw UsageError("usage: velto-host editor [SCRIPT] [--capture-dir DIR] [--window]");
     std::vector<Action> actions;
     try {
-        actions = ParseScript(a.positional[0]);
+        // With a real window and no script, the editor is simply shown.
+        actions =
+            a.positional.empty() ? std::vector<Action>{{0, "show", "show", {}, {}}} : ParseScript(a.positional[0]);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "velto-host: %s\n", e.what());
         return 2;
@@ -282,6 +294,23 @@ int CmdEditor(const Args& a) {
     {
         Session session(library, a.Get("--capture-dir"));
         session.RunAll(actions);
+        if (window) {
+            // The desktop's clock now follows the real one, frame by frame,
+            // so hints, animations and timers run as a user expects.
+            RealWindow real(session.CurrentWindow(), "velto-host editor");
+            std::printf("showing the editor in a real window; close it to end\n");
+            std::fflush(stdout);
+            auto last = std::chrono::steady_clock::now();
+            while (real.Step(16)) {
+                const auto now = std::chrono::steady_clock::now();
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+                if (ms >= 16) {
+                    WaitVirtual(uint32_t(std::min<long long>(ms, 1000)));
+                    last = now;
+                }
+                PumpHostMessages();
+            }
+        }
         for (const auto& f : session.Faults()) std::printf("fault: %s\n", f.c_str());
         faults = int(session.Faults().size());
     }

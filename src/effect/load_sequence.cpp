@@ -12,6 +12,7 @@
 #include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
+#include "menus/button_menus.h"
 #include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
@@ -73,11 +74,13 @@ void FinishTimers() {
 // navigation message reaches the open menu through them.
 void InitMenusStep() {
     InitQuickMenus();
+    InstallButtonMenus();
     PopupHostCommand = [](int32_t code, VpWord value) -> VpWord { return OpenMenuHostCommand(code, value); };
 }
 
 void FreeMenusStep() {
     PopupHostCommand = nullptr;
+    RemoveButtonMenus();
     FinalizeQuickMenus();
 }
 

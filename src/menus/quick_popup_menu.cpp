@@ -38,40 +38,6 @@ bool HasVisibleChild(const TMenuItem* List) {
     return false;
 }
 
-// A button's popup: its side, minimum width and tint for this opening only.
-bool PopupForButton(TPopupMenu* Menu, const TButtonPopupRequest& Request, int32_t X, int32_t Y) {
-    auto* menu = dynamic_cast<TQuickPopupMenu*>(Menu);
-    if (!menu) return false;
-    const TPopupAlign align = menu->PopupAlign;
-    const int32_t minWidth = menu->MinColumnWidth;
-    auto openWindow = menu->OnOpenWindow;
-    menu->PopupAlign = Request.Align;
-    menu->MinColumnWidth = Request.MinWidth;
-    if (Request.Tint) {
-        const uint32_t base = ColorToRGB(Request.TintColor);
-        const bool faded = Request.TintDisabled;
-        menu->OnOpenWindow = [openWindow, base, faded](TObject* Sender, TQuickPopupMenuWindow* W) {
-            TQuickMenuProp& p = W->Look();
-            p.Tint(base, p.HighlightColor);
-            if (faded) p.Fade(160);
-            if (openWindow) openWindow(Sender, W);
-        };
-    }
-    struct Restore {
-        TQuickPopupMenu* m;
-        TPopupAlign a;
-        int32_t w;
-        std::function<void(TObject*, TQuickPopupMenuWindow*)> o;
-        ~Restore() {
-            m->PopupAlign = a;
-            m->MinColumnWidth = w;
-            m->OnOpenWindow = o;
-        }
-    } restore{menu, align, minWidth, openWindow};
-    menu->PopupAt(X, Y, nullptr, Request.Button);
-    return true;
-}
-
 } // namespace
 
 TQuickMenuProp* QuickMenuProp() { return g_prop; }
@@ -426,7 +392,6 @@ void InitQuickMenus() {
     QuickControlHooks.CloseMenu = &CloseOpenMenu;
     QuickControlHooks.IsMenuWindow = &IsQuickMenuWindow;
     SetPopupMenuOpenQuery([] { return IsMenuOpen(); });
-    ButtonPopupHooks.PopupForButton = &PopupForButton;
     DispMetricsHooks.FancyAnimationsChanged = [](int32_t level) {
         if (g_prop) g_prop->Inset = level > 0 ? TRect{2, 2, 2, 2} : TRect{};
     };
@@ -439,7 +404,6 @@ void FinalizeQuickMenus() {
     QuickControlHooks.CloseMenu = nullptr;
     QuickControlHooks.IsMenuWindow = nullptr;
     SetPopupMenuOpenQuery(nullptr);
-    ButtonPopupHooks.PopupForButton = nullptr;
     DispMetricsHooks.FancyAnimationsChanged = nullptr;
     FinalizeMenuCommands();
     FreeFlashingMenuWindows();

@@ -34,6 +34,9 @@ enum TQuickPopupOption : uint16_t {
 };
 using TQuickPopupOptions = uint16_t;
 
+// TPopupAlign (the side of the popup component a menu opens at) is the
+// buttons' own, from controls/button_popup.h.
+
 // The hover timer's intervals: an item with children opens its sub-menu
 // after the first, a plain item closes the windows above after the second.
 constexpr int32_t kHoverOpenMs = 300;

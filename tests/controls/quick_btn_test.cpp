@@ -444,19 +444,19 @@ TEST_F(Buttons, MenuButtonOpensItsPopupAtEachSide) {
         EXPECT_EQ(seen.component, b);
         EXPECT_FALSE(b->Down()) << "Down restored afterwards";
     }
-    // Popup_Normal: the press opens nothing; the context request that the
-    // window system sends after the release opens the platform's own popup
-    // at the pointer.
+    // Popup_Normal: the button opens nothing at a side; the context request
+    // the window system sends after the right release opens the popup menu
+    // at the pointer (one menu per click), and a context request of its own
+    // opens it at its point.
     b->PopupAlign = TPopupAlign::Popup_Normal;
-    const TPoint at = b->ClientToScreen(TPoint{20, 12});
-    OsInjectMouseMove(at.X, at.Y);
-    OsInjectMouseButton(1, true);
-    Pump();
-    ASSERT_EQ(seen.calls, n);
-    OsInjectMouseButton(1, false);
-    Pump();
+    ClickAt(b, 20, 12, 1);
     ASSERT_EQ(seen.calls, n + 1);
     EXPECT_EQ(seen.at, (TPoint{160, 142}));
+    EXPECT_EQ(OsSendMessage(panel->Handle(), OS_WM_CONTEXTMENU, OsWPARAM(panel->Handle()), OsLPARAM(150 | (140 << 16))),
+              1);
+    ASSERT_EQ(seen.calls, n + 2);
+    EXPECT_EQ(seen.at, (TPoint{150, 140}));
+    n += 1;
     // The left button as the popup button: a left press opens the menu and clicks nothing.
     int clicks = 0;
     b->OnClick = [&](TObject*) { ++clicks; };

@@ -16,6 +16,7 @@
 #include "controls/quick_graphic_control.h"
 #include "forms/vector_form.h"
 #include "framework/app_fixture.h"
+#include "menus/button_menus.h"
 #include "menus/menu_window.h"
 #include "menus/quick_menu_item.h"
 #include "menus/quick_popup_menu.h"
@@ -48,8 +49,12 @@ protected:
         TextStartup();
         InitDispMetrics();
         InitQuickMenus();
+        InstallButtonMenus();
     }
-    static void TearDownTestSuite() { FinalizeQuickMenus(); }
+    static void TearDownTestSuite() {
+        RemoveButtonMenus();
+        FinalizeQuickMenus();
+    }
     void SetUp() override {
         apptest::AppTest::SetUp();
         SetFancyAnimations(2);

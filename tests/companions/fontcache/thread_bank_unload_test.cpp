@@ -124,7 +124,14 @@ TEST_F(ThreadBankUnload, FreeingWithLiveWorkersReturnsAndKeepsTheCodeMappedUntil
     FreeOrEnd(module); // the bank's reference is still held
     ASSERT_NE(nullptr, OsModuleFromAddress(reinterpret_cast<const void*>(acquire)))
         << "the library was unmapped under its live workers";
-    bank->Ops->Release(bank); // the code is still there: the workers hold it
+    // Calling into the library needs a reference of the caller's own: the
+    // workers' may go the moment the last release tells them to, while
+    // the releasing call is still running in the library's code.
+    module = OsLoadLibrary(u"" VELTO_UNLOAD_FONTCACHE_U);
+    ASSERT_NE(nullptr, module);
+    bank->Ops->Release(bank);
+    EXPECT_TRUE(WorkersEndedWithin(kBound)) << "the workers kept running after the last release";
+    FreeOrEnd(module);
     EXPECT_TRUE(UnmappedWithin(reinterpret_cast<const void*>(acquire), kBound))
         << "the workers kept the library after the last release";
     EXPECT_TRUE(WorkersEndedWithin(kBound));

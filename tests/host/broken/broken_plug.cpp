@@ -9,6 +9,8 @@
 //   state_overread - takes the state's words without looking at the reads
 //   discard_order  - calls the host through the last instance created
 //   hang           - never returns from a block of 2 frames
+//   snapshot_unpainted - names the host's window as its editor and reports
+//                    snapshots of it without drawing a pixel
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -50,8 +52,17 @@ const TPlugDescriptor kDescriptor = {1, "Broken Smoother", "Smoother", 0x0040000
 
 void VELTO_CALL Discard(TVeltoPlugObject* o) { delete Of(o); }
 
-VpWord VELTO_CALL HandleMessage(TVeltoPlugObject* o, int32_t id, int32_t, VpWord) {
+VpWord VELTO_CALL HandleMessage(TVeltoPlugObject* o, int32_t id, int32_t, VpWord value) {
     if (id == PM_RESET) Of(o)->state[0] = Of(o)->state[1] = Of(o)->level[0] = Of(o)->level[1] = 0;
+    if (FAULT_IS(snapshot_unpainted)) {
+        if (id == PM_EDITOR && value) o->EditorWindow = value;
+        auto* shot = reinterpret_cast<TEditorSnapshot*>(value);
+        if (id == PM_SNAPSHOT && o->EditorWindow && shot && !shot->ShownWidth && shot->PixelBuffer &&
+            shot->BufferWidth > 0 && shot->BufferHeight > 0) {
+            shot->ShownWidth = shot->BufferWidth < 170 ? shot->BufferWidth : 170;
+            shot->ShownHeight = shot->BufferHeight < 55 ? shot->BufferHeight : 55;
+        }
+    }
     return 0;
 }
 
