@@ -31,6 +31,13 @@ const char* RequestName(int32_t id) {
     }
 }
 
+const THostMenuEntry kMenuEntries[] = {
+    {"Learn MIDI control", 0},
+    {"Automation", HME_CHECKED},
+    {"-", 0},
+    {"Locked by the host", HME_DISABLED},
+};
+
 OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
     // The wheel goes to the focus window (this one, when the editor took no
     // focus): as hosts do, it is handed to the editor's window under the pointer.
@@ -89,11 +96,19 @@ VpWord VELTO_CALL EditorHost::RequestSlot(THostLink* link, VpWord tag, int32_t i
     if (id == HM_STATUS_TEXT && value) e.text = reinterpret_cast<const char*>(value);
     // Answers carry no pointer or handle of this run into the printed line.
     if (id == HM_MAIN_WINDOW || id == HM_INSTANCE_TEXT || id == HM_PATH_MANAGER) e.value = 0;
-    self->Record(e);
+    // Idle time is not an event of the run: it comes as often as the plug-in's loop idles.
+    if (id != HM_IDLE) self->Record(e);
     switch (id) {
     case HM_MAIN_WINDOW: return self->mainWindow_;
     case HM_INSTANCE_TEXT: return reinterpret_cast<VpWord>("velto-host editor");
-    default: return 0; // no path manager, no menu entries
+    case HM_MENU_ENTRY:
+        if (self->menuEntries && value >= 0 && size_t(value) < sizeof kMenuEntries / sizeof kMenuEntries[0])
+            return reinterpret_cast<VpWord>(&kMenuEntries[size_t(value)]);
+        return 0;
+    case HM_IDLE:
+        if (self->onIdle) self->onIdle();
+        return 0;
+    default: return 0; // no path manager
     }
 }
 

@@ -8,6 +8,7 @@
 #include "controls/quick_btn.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "effect/synth_res_module.h"
 #include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
@@ -114,6 +115,8 @@ const TLoadStep kSteps[] = {
     {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
     {"popup menus", InitMenusStep, FreeMenusStep},
     {"window-system registrations", nullptr, RemoveRegistrations},
+    // Made by the first editor; its menu goes before the menus layer does.
+    {"effect resources", nullptr, FreeSynthResModule},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

@@ -8,6 +8,7 @@
 #include "effect/create_instance.h"
 #include "effect/load_sequence.h"
 #include "effect/switchable_effect.h"
+#include "effect/synth_res_module.h"
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "plug/plug_helper.h"
@@ -117,7 +118,8 @@ TEST_F(SynthEditor, NewEditorCarriesItsComponentTree) {
     EXPECT_EQ(1, s->Value());
     EXPECT_EQ(1, s->DefaultValue());
     EXPECT_TRUE(s->Transparent());
-    EXPECT_EQ(nullptr, s->PopupMenu()) << "no wheel menu yet";
+    ASSERT_NE(nullptr, SynthResModule());
+    EXPECT_EQ(SynthResModule()->WheelMenu, s->PopupMenu()) << "the shared wheel menu";
     EXPECT_EQ("P_SmallBold", s->QuickFont().Name());
     EXPECT_EQ(12828601, s->QuickFont().Color());
     EXPECT_EQ(TColor(1447446), s->BorderColor());

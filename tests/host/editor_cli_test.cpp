@@ -157,6 +157,25 @@ TEST_F(EditorCli, SessionsPrintAndCaptureWhatIsHeld) {
     }
 }
 
+// The wheel menu session: the host supplies entries of its own (one checked,
+// a separator, one disabled); "&Reset" turns the switch back on and a host
+// entry sends its command request once the menu's loop has ended.
+TEST_F(EditorCli, WheelMenuSessionPrintsAndCapturesWhatIsHeld) {
+    // Room under the editor for the whole menu.
+    std::ofstream(dir_.Path() + "/desktop.txt") << "monitor = 0 0 240 320 0 0 240 320 96 60/1\n";
+    const std::string script = std::string(VELTO_SOURCE_DIR) + "/host/scripts/wheel-menu.txt";
+    const std::string held = std::string(VELTO_SOURCE_DIR) + "/host/scripts/wheel-menu.expected";
+    fs::create_directories(P("captures"));
+    const Result r = Run({"editor", script, "--capture-dir", P("captures")});
+    ASSERT_EQ(0, r.status) << r.err;
+    if (const char* u = std::getenv("VELTO_UPDATE_GOLDEN"); u && *u == '1') std::ofstream(held) << r.out;
+    EXPECT_EQ(Slurp(held), r.out);
+    EXPECT_NE(std::string::npos, r.out.find("> key enter\nNotifyParamEdited 0 1\n")) << "Reset turns the switch on";
+    EXPECT_NE(std::string::npos, r.out.find("> key enter\nrequest HM_MENU_COMMAND 0 1\n"))
+        << "the second host entry, after the loop";
+    EXPECT_EQ("", MatchPng(P("captures/menu-open.png"), "wheel-menu-open-96", 240, 320));
+}
+
 TEST_F(EditorCli, BadScriptLinesNameTheirLineAndRunNothing) {
     struct Case {
         const char* line;
