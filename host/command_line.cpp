@@ -58,7 +58,7 @@ CLI::Validator Level() {
 
 // Builds the commands over one Args: each option given appends its value
 // to args.options[name], each argument to args.positional in order. The
-// callbacks run during parsing, after the builder is gone: they hold the
+// callbacks run at parse time, after the builder has gone: they hold the
 // Args, never the builder.
 class Builder {
 public:
@@ -237,6 +237,10 @@ int ParseCommandLine(int argc, char** argv, Args& args) {
                  "through the contract.",
                  "velto-host");
     app.require_subcommand(1, 1);
+    // Options are spelled with dashes everywhere: a path that starts with
+    // '/' (a script's under Wine) is a file, not a Windows-style option.
+    // Set before the commands, which take it over.
+    app.allow_windows_style_options(false);
     app.footer("Exit status: 0 done, 2 bad input or a plug-in that cannot run (one line on stderr), other values as "
                "a command says. velto-host COMMAND --help tells more of each command.\n\n" +
                std::string(kPartialOutputNote));
