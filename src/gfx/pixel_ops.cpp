@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dsp/signal_table.h"
+#include "gfx/circle_coverage.h"
+#include "gfx/lerp_pixel.h"
 #include "gfx/pixel_kernels.h"
 
 namespace gfx {
@@ -601,6 +603,8 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
     const int bpp = S.BytesPerPixel;
     // In the write mode a full weight gives the value itself.
     const bool storeFull = S.Mode == kModeWrite || S.Mode == kModeDither;
+    // The reference path keeps the plain per-pixel rules.
+    const bool plain = &Kernels() == &ReferenceKernels();
     auto blend = [&](int32_t x, int32_t y, int32_t w) {
         if (w <= 0) return;
         uint8_t* p = S.At(x, y);
@@ -608,10 +612,15 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
             Store(p, bpp, Value);
             return;
         }
+        if (storeFull && bpp == 4 && !plain) {
+            Store(p, 4, LerpPixel32(Load(p, 4), w, Value));
+            return;
+        }
         Store(p, bpp, BlendRule(S.Mode, S.Channel, bpp, Load(p, bpp), w, Value));
     };
 
     if (!ring || InnerRadius * 1.25 > Radius) {
+        const CircleCoverage edge(Radius, ring, t, maxWeight);
         // Row extents: only the two edge runs of each row are computed.
         const int32_t inside = int32_t(Round(maxWeight));
         BytePattern runPattern;
@@ -635,7 +644,8 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
                     continue;
                 }
                 const double dx = x - CX;
-                blend(x, y, int32_t(Round(std::min(coverage(dx * dx + dy2) * maxWeight, maxWeight))));
+                const double d2 = dx * dx + dy2;
+                blend(x, y, plain ? edge.Plain(d2) : edge.Fast(d2));
             }
             if (!ring && hl <= hr) {
                 const int32_t x0 = std::max(hl, lo), x1 = std::min(hr, hi) + 1;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+
+#include "gfx/circle_coverage.h"
+#include "gfx/lerp_pixel.h"
 #include <string>
 #include <vector>
 
@@ -872,6 +876,71 @@ TEST(AlphaCompose3, InputsThatAreNotPremultipliedUseThePremultipliedForm) {
     EXPECT_EQ(compose(false, gfx::kComposeOver), compose(true, gfx::kComposeOver + 6));
     EXPECT_EQ(compose(false, gfx::kComposeOver), 0xFFFFFFFFu); // 0x80 x 255 + 0xFF x 127 = 65025
     EXPECT_EQ(compose(true, gfx::kComposeOver), 0xBF889098u);  // weights 128 and Round(127 x 255 / 255)
+}
+
+// The two-lane blend must give BlendPixel's write rule for every pair of
+// channel values and every weight, in every lane.
+TEST(PixelEdges, TwoLaneBlendEqualsTheWriteRuleForEveryByteAndWeight) {
+    auto plain = [](int p, int v, int w) { return p + int((int64_t(v - p) * w) >> 8); };
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const uint32_t p = uint32_t(a) | uint32_t(b) << 8 | uint32_t(255 - a) << 16 | uint32_t(255 - b) << 24;
+            const uint32_t v = uint32_t(b) | uint32_t(a) << 8 | uint32_t(a ^ 0x5A) << 16 | uint32_t(b ^ 0xA5) << 24;
+            for (int w = 0; w <= 256; ++w) {
+                const uint32_t got = gfx::LerpPixel32(p, w, v);
+                for (int c = 0; c < 4; ++c) {
+                    const int want = plain(int(p >> (8 * c)) & 0xFF, int(v >> (8 * c)) & 0xFF, w);
+                    if ((int(got >> (8 * c)) & 0xFF) != want)
+                        FAIL() << "p " << std::hex << p << " v " << v << std::dec << " w " << w << " channel " << c;
+                }
+            }
+        }
+}
+
+// The reciprocal path of the edge weight must round exactly as the per-pixel
+// division does: every pixel of circles and rings of many sizes, centres and
+// opacities, and squared distances placed on and next to the rounding ties,
+// where the two quotients may differ in their last bits.
+TEST(PixelEdges, ReciprocalEdgeWeightsRoundAsTheDivisionDoes) {
+    struct Case {
+        double Radius, Hole, MaxWeight;
+    };
+    std::vector<Case> cases = {{7, 0, 256},        {6.3, 0, 256},    {5.25, 3.6666666666666665, 256},
+                               {5.25, 0, 204.8},   {0.3, 0, 256},    {1, 0, 128.5},
+                               {17.5, 15.25, 256}, {300.75, 0, 256}, {2.5, 1.0 / 1024, 256},
+                               {40, 38.5, 1000},   {3, 0, 1.5}};
+    std::mt19937_64 rng(14);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 200; ++i)
+        cases.push_back(
+            {0.5 + 60 * unit(rng), unit(rng) < 0.5 ? 0.0 : 1.0 / 1024 + 40 * unit(rng), 1 + 300 * unit(rng)});
+    size_t compared = 0, nearTies = 0;
+    for (const Case& c : cases) {
+        const bool ring = c.Hole > 0;
+        const gfx::CircleCoverage cov(c.Radius, ring, c.Hole, c.MaxWeight);
+        auto check = [&](double d2) {
+            ++compared;
+            ASSERT_EQ(cov.Fast(d2), cov.Plain(d2))
+                << "radius " << c.Radius << " hole " << c.Hole << " weight " << c.MaxWeight << " d2 " << d2;
+        };
+        const int span = int(c.Radius) + 2;
+        for (int k = 0; k < 4; ++k) {
+            const double cx = unit(rng), cy = unit(rng);
+            for (int y = -span; y <= span; ++y)
+                for (int x = -span; x <= span; ++x) check((x - cx) * (x - cx) + (y - cy) * (y - cy));
+        }
+        // Outer edge: coverage q = (r² - d²) / 2r, so weight n + 0.5 sits at
+        // d² = r² - 2r (n + 0.5) / weight; step a few units in the last place
+        // either side of it.
+        const double r2 = c.Radius * c.Radius;
+        for (int n = 0; n + 0.5 < c.MaxWeight && n < 300; ++n) {
+            double d2 = r2 - 2 * c.Radius * (n + 0.5) / c.MaxWeight;
+            for (int s = 0; s < 8; ++s) d2 = std::nextafter(d2, -1.0);
+            for (int s = 0; s < 16; ++s, d2 = std::nextafter(d2, 1e300), ++nearTies) check(d2);
+        }
+    }
+    EXPECT_GT(compared, 100000u);
+    EXPECT_GT(nearTies, 10000u);
 }
 
 } // namespace
