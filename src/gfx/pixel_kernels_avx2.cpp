@@ -74,9 +74,13 @@ VELTO_AVX2 void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const
     const __m256i w = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p.Weight)));
     const __m256i vw = _mm256_mullo_epi16(Lo16(val), w); // lanes repeat per pixel
     const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    // Head and tail pixels with the same 16-bit lanes, one pixel at a time
+    // (short rows of shape edges are mostly head and tail).
+    const __m128i vw1 = _mm256_castsi256_si128(vw), inv1 = _mm256_castsi256_si128(inv);
     auto one = [&](uint8_t* q) {
-        int k = 0;
-        for (int c = 0; c < 4; ++c, ++k) q[c] = uint8_t((p.Value[k] * p.Weight[k] + q[c] * (256 - p.Weight[k])) >> 8);
+        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(Load32(q))), _mm_setzero_si128());
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, inv1), vw1), 8);
+        Store32(q, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r))));
     };
     for (int y = 0; y < rows; ++y) {
         uint8_t* r = Row(dst, stride, y);

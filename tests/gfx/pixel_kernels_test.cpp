@@ -394,10 +394,9 @@ TEST(Div255Round, ExactOverEveryProductOfTwoChannels) {
 
 TEST(Kernels, PatternsRepeatWholePixels) {
     BytePattern p;
-    gfx::MakePixelPattern(p, 0x00332211u, 3, 256);
-    for (int i = 0; i < gfx::kPatternBytes; i += 3) {
-        EXPECT_EQ(p.Value[i], 0x11);
-        EXPECT_EQ(p.Value[i + 2], 0x33);
+    for (int bpp : {3, 4}) {
+        gfx::MakePixelPattern(p, 0x44332211u, bpp, 256);
+        for (int i = 0; i < gfx::kPatternBytes; ++i) ASSERT_EQ(p.Value[i], 0x11 * (i % bpp + 1)) << bpp << " " << i;
     }
     gfx::MakeChannelPattern(p, 0xAABBCCDDu, 4, 2, 200);
     for (int i = 0; i < gfx::kPatternBytes; ++i) EXPECT_EQ(p.Weight[i], i % 4 == 2 ? 200 : 0);
