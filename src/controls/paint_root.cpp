@@ -261,15 +261,21 @@ TPoint DeviceOffset(OsHDC Dc) {
 
 TQuickFlags GetQuickFlags(const TControl* Control) {
     if (!Control) return 0;
-    if (auto* g = dynamic_cast<const TQuickGraphicControl*>(Control)) return g->QuickFlags();
-    if (auto* w = dynamic_cast<const TQuickWinControl*>(Control)) return w->QuickFlags();
+    // Only windowed controls can be quick windows, only windowless ones
+    // quick graphic controls: a failed cross-hierarchy cast walks the whole
+    // class tree, and the paint paths ask this of every ancestor.
+    if (Control->IsWindowed()) {
+        if (auto* w = dynamic_cast<const TQuickWinControl*>(Control)) return w->QuickFlags();
+    } else if (auto* g = dynamic_cast<const TQuickGraphicControl*>(Control)) {
+        return g->QuickFlags();
+    }
     if (TQuickControlCanvasEx* cv = QuickCanvasOf(Control)) return cv->Flags;
     return 0;
 }
 
 bool IsQuickWindow(const TControl* Control) {
-    return dynamic_cast<const TQuickWinControl*>(Control) != nullptr ||
-           (Control && Control->IsWindowed() && QuickCanvasOf(Control));
+    return Control && Control->IsWindowed() &&
+           (dynamic_cast<const TQuickWinControl*>(Control) != nullptr || QuickCanvasOf(Control));
 }
 
 TControl* FindPaintRoot(TControl* Control, TPoint& Offset) {

@@ -621,6 +621,7 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
 
     if (!ring || InnerRadius * 1.25 > Radius) {
         const CircleCoverage edge(Radius, ring, t, maxWeight);
+        const bool fastEdges = !plain && storeFull && bpp == 4;
         // Row extents: only the two edge runs of each row are computed.
         const int32_t inside = int32_t(Round(maxWeight));
         BytePattern runPattern;
@@ -638,14 +639,36 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
                 hl = int32_t(std::floor(CX - xh)) + 1;
                 hr = int32_t(std::ceil(CX + xh)) - 1;
             }
-            for (int32_t x = lo; x <= hi; ++x) {
-                if (x >= hl && x <= hr) {
-                    x = hr;
-                    continue;
+            if (fastEdges) {
+                // The same pixels and rules as below, with the mode's tests
+                // and the row address out of the loop.
+                auto run = [&](int32_t from, int32_t to) {
+                    if (from > to) return;
+                    uint8_t* q = S.At(from, y);
+                    for (int32_t x = from; x <= to; ++x, q += 4) {
+                        const double dx = x - CX;
+                        const int32_t w = edge.Fast(dx * dx + dy2);
+                        if (w <= 0) continue;
+                        const uint32_t v = w >= 256 ? Value : LerpPixel32(Load(q, 4), w, Value);
+                        std::memcpy(q, &v, 4);
+                    }
+                };
+                if (hl <= hr) {
+                    run(lo, std::min(hi, hl - 1));
+                    run(std::max(lo, hr + 1), hi);
+                } else {
+                    run(lo, hi);
                 }
-                const double dx = x - CX;
-                const double d2 = dx * dx + dy2;
-                blend(x, y, plain ? edge.Plain(d2) : edge.Fast(d2));
+            } else {
+                for (int32_t x = lo; x <= hi; ++x) {
+                    if (x >= hl && x <= hr) {
+                        x = hr;
+                        continue;
+                    }
+                    const double dx = x - CX;
+                    const double d2 = dx * dx + dy2;
+                    blend(x, y, plain ? edge.Plain(d2) : edge.Fast(d2));
+                }
             }
             if (!ring && hl <= hr) {
                 const int32_t x0 = std::max(hl, lo), x1 = std::min(hr, hi) + 1;
