@@ -574,6 +574,17 @@ void FrameRoundRect(PixelSurface& S, const PixelRect& R, int32_t Radius, int32_t
     }
 }
 
+namespace {
+// One row of a circle's edge kept for its mirror row: the extents and the
+// weights of its edge pixels in the order they are walked.
+constexpr int kEdgeRows = 32, kEdgeRowPixels = 32;
+struct EdgeRow {
+    int32_t Lo, Hi, HoleLo, HoleHi;
+    bool Made;
+    std::array<int32_t, kEdgeRowPixels> Weight;
+};
+} // namespace
+
 void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, double InnerRadius, uint32_t Value,
                 double Opacity) {
     if (!S.Supported() || !Finite({CX, CY, Radius, InnerRadius, Opacity})) return;
@@ -627,27 +638,58 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
         BytePattern runPattern;
         bool runPatternMade = false;
         const double hole = ring ? t : Radius - 1;
+        // Rows mirrored about a centre on a whole or half pixel have the
+        // same (y - CY)², so the same extents and weights: the fast path
+        // keeps those of the upper rows and replays them below.
+        const double mirrorAxis = 2 * CY;
+        const bool mirror = fastEdges && mirrorAxis == std::floor(mirrorAxis);
+        std::array<EdgeRow, kEdgeRows> kept;
+        for (EdgeRow& e : kept) e.Made = false;
         for (int32_t y = box.Top; y < box.Bottom; ++y) {
             const double dy = y - CY, dy2 = dy * dy;
-            if (r2 - dy2 <= 0) continue;
-            const double xo = std::sqrt(r2 - dy2);
-            const int32_t lo = std::max(box.Left, int32_t(std::floor(CX - xo)));
-            const int32_t hi = std::min(box.Right - 1, int32_t(std::ceil(CX + xo)));
-            int32_t hl = 1, hr = 0;
-            if (hole > 0 && hole * hole - dy2 > 0) {
-                const double xh = std::sqrt(hole * hole - dy2);
-                hl = int32_t(std::floor(CX - xh)) + 1;
-                hr = int32_t(std::ceil(CX + xh)) - 1;
+            EdgeRow* slot = nullptr;
+            if (mirror) {
+                const double k = std::fabs(2.0 * y - mirrorAxis);
+                if (k < 2 * kEdgeRows) slot = &kept[size_t(k) / 2]; // |2y - 2CY| has one parity: k / 2 is unique
+            }
+            const bool replay = slot && slot->Made;
+            int32_t lo, hi, hl = 1, hr = 0;
+            if (replay) {
+                lo = slot->Lo;
+                hi = slot->Hi;
+                hl = slot->HoleLo;
+                hr = slot->HoleHi;
+            } else {
+                if (r2 - dy2 <= 0) continue;
+                const double xo = std::sqrt(r2 - dy2);
+                lo = std::max(box.Left, int32_t(std::floor(CX - xo)));
+                hi = std::min(box.Right - 1, int32_t(std::ceil(CX + xo)));
+                if (hole > 0 && hole * hole - dy2 > 0) {
+                    const double xh = std::sqrt(hole * hole - dy2);
+                    hl = int32_t(std::floor(CX - xh)) + 1;
+                    hr = int32_t(std::ceil(CX + xh)) - 1;
+                }
             }
             if (fastEdges) {
                 // The same pixels and rules as below, with the mode's tests
                 // and the row address out of the loop.
+                int32_t n = 0;
+                bool fits = true;
                 auto run = [&](int32_t from, int32_t to) {
                     if (from > to) return;
                     uint8_t* q = S.At(from, y);
                     for (int32_t x = from; x <= to; ++x, q += 4) {
-                        const double dx = x - CX;
-                        const int32_t w = edge.Fast(dx * dx + dy2);
+                        int32_t w;
+                        if (replay) {
+                            w = slot->Weight[n++];
+                        } else {
+                            const double dx = x - CX;
+                            w = edge.Fast(dx * dx + dy2);
+                            if (slot && n < kEdgeRowPixels)
+                                slot->Weight[n++] = w;
+                            else
+                                fits = false;
+                        }
                         if (w <= 0) continue;
                         const uint32_t v = w >= 256 ? Value : LerpPixel32(Load(q, 4), w, Value);
                         std::memcpy(q, &v, 4);
@@ -658,6 +700,13 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
                     run(std::max(lo, hr + 1), hi);
                 } else {
                     run(lo, hi);
+                }
+                if (slot && !replay && fits) {
+                    slot->Lo = lo;
+                    slot->Hi = hi;
+                    slot->HoleLo = hl;
+                    slot->HoleHi = hr;
+                    slot->Made = true;
                 }
             } else {
                 for (int32_t x = lo; x <= hi; ++x) {

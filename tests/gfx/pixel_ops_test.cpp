@@ -943,4 +943,89 @@ TEST(PixelEdges, ReciprocalEdgeWeightsRoundAsTheDivisionDoes) {
     EXPECT_GT(nearTies, 10000u);
 }
 
+// Circles in the write mode, drawn the slow way beside the operation: each
+// edge pixel's weight from the plain quotient, the inner run of a disc at
+// the full weight. Centres on whole and half pixels (rows mirrored about
+// them), off them, partly outside the surface and under a clip, on a noisy
+// background so that every blend shows.
+TEST(PixelEdges, CirclesInTheWriteModeMatchThePlainRulePixelForPixel) {
+    struct Case {
+        double CX, CY, Radius, Inner, Opacity;
+        PixelRect Clip;
+    };
+    const PixelRect all{0, 0, 48, 40};
+    const Case cases[] = {{20, 18, 7, 0, 1.0, all},
+                          {20, 18.5, 6.3, 0, 1.0, all},
+                          {19.5, 18, 5.25, 0, 0.8, all},
+                          {20, 18, 5.25, 14.0 / 3, 1.0, all},
+                          {20.25, 17.7, 9, 0, 1.0, all},
+                          {3, 2, 8, 0, 1.0, all},
+                          {44, 37.5, 10, 8.5, 0.6, all},
+                          {24, 20, 19.5, 0, 1.0, all},
+                          {24, 20, 30, 0, 1.0, all},
+                          {20, 18, 7, 0, 1.0, {10, 14, 40, 21}},
+                          {20.5, 18.5, 12, 10, 1.0, {0, 20, 48, 40}}};
+    auto lerp = [](uint32_t p, int w, uint32_t v) {
+        uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+            const int pc = int(p >> (8 * c)) & 0xFF, vc = int(v >> (8 * c)) & 0xFF;
+            out |= uint32_t(pc + int((int64_t(vc - pc) * w) >> 8)) << (8 * c);
+        }
+        return out;
+    };
+    const uint32_t value = 0xC86432A0u;
+    for (const Case& c : cases) {
+        Canvas got(48, 40), want(48, 40);
+        std::mt19937 rng(7);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const uint32_t v = rng();
+                got.Set(x, y, v);
+                want.Set(x, y, v);
+            }
+        got.S.Clip = c.Clip;
+        gfx::FillCircle(got.S, c.CX, c.CY, c.Radius, c.Inner, value, c.Opacity);
+
+        const bool ring = c.Inner > 0;
+        const double r2 = c.Radius * c.Radius, t = std::max(c.Inner - 1, 1.0 / 1024), maxWeight = c.Opacity * 256;
+        const double hole = ring ? t : c.Radius - 1, rp = c.Radius + 0.5;
+        const gfx::CircleCoverage cov(c.Radius, ring, t, maxWeight);
+        const int inside = int(std::nearbyint(maxWeight));
+        const int left = std::max(c.Clip.Left, int(std::nearbyint(c.CX - rp)) + 1);
+        const int right = std::min(c.Clip.Right, int(std::nearbyint(c.CX + rp)));
+        const int top = std::max(c.Clip.Top, int(std::nearbyint(c.CY - rp)) + 1);
+        const int bottom = std::min(c.Clip.Bottom, int(std::nearbyint(c.CY + rp)));
+        auto put = [&](int x, int y, int w) {
+            if (w <= 0) return;
+            want.Set(x, y, w >= 256 ? value : lerp(want.Get(x, y), w, value));
+        };
+        for (int y = top; y < bottom; ++y) {
+            const double dy2 = (y - c.CY) * (y - c.CY);
+            if (r2 - dy2 <= 0) continue;
+            const double xo = std::sqrt(r2 - dy2);
+            const int lo = std::max(left, int(std::floor(c.CX - xo))),
+                      hi = std::min(right - 1, int(std::ceil(c.CX + xo)));
+            int hl = 1, hr = 0;
+            if (hole * hole - dy2 > 0) {
+                const double xh = std::sqrt(hole * hole - dy2);
+                hl = int(std::floor(c.CX - xh)) + 1;
+                hr = int(std::ceil(c.CX + xh)) - 1;
+            }
+            for (int x = lo; x <= hi; ++x) {
+                if (x >= hl && x <= hr) {
+                    if (!ring) put(x, y, inside);
+                    continue;
+                }
+                put(x, y, cov.Plain((x - c.CX) * (x - c.CX) + dy2));
+            }
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x)
+                ASSERT_EQ(got.Get(x, y), want.Get(x, y))
+                    << "circle at " << c.CX << "," << c.CY << " radius " << c.Radius << " inner " << c.Inner
+                    << ", pixel " << x << "," << y;
+        EXPECT_TRUE(got.GuardsIntact());
+    }
+}
+
 } // namespace
