@@ -383,6 +383,12 @@ void TQuickScroller::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int3
     UpdateLayout();
 }
 
+void TQuickScroller::ChangeScale(int32_t M, int32_t D) {
+    if (D != 0) arrowsWidth_ = int32_t(int64_t(arrowsWidth_) * M / D);
+    TQuickBorderedControl::ChangeScale(M, D);
+    UpdateLayout();
+}
+
 void TQuickScroller::Loaded() {
     TQuickBorderedControl::Loaded();
     options_ |= nbPaint_Arrows | nbPaint_Handle;

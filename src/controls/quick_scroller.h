@@ -230,6 +230,7 @@ protected:
     bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
+    void ChangeScale(int32_t M, int32_t D) override;
 
     // Arrows, track and knob from the size, options and range.
     void UpdateLayout();

@@ -12,6 +12,7 @@
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
 #include "platform/desktop.h"
+#include "support/png_golden.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
 #include "text/font_aliases.h"
@@ -545,6 +546,90 @@ TEST_F(Scrollers, EndlessDragKeepsGoingAcrossTheScreenEdge) {
     EXPECT_EQ(end.x, start.X);
     EXPECT_EQ(end.y, start.Y);
     EXPECT_EQ(sc->DragMode(), -1);
+}
+
+} // namespace
+
+namespace {
+
+bool Premultiplied(const std::vector<uint32_t>& px, size_t* where) {
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t p = px[i], a = p >> 24;
+        if (((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a) {
+            *where = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+// One row per style: arrows and knob in the frame style of the bar, then in
+// a vector frame style; one vertical bar per style at the right.
+TEST_F(Scrollers, EveryStyleMatchesItsGoldenImageAtTwoResolutions) {
+    FancyLevel fancy(0);
+    const TQuickScrollerStyle styles[] = {
+        TQuickScrollerStyle::ssDefault,      TQuickScrollerStyle::ssSimple,
+        TQuickScrollerStyle::ssSimpleOpaque, TQuickScrollerStyle::ssSimpleTransparent,
+        TQuickScrollerStyle::ssSober,        TQuickScrollerStyle::ssSoberOpaque,
+        TQuickScrollerStyle::ssArrowEnds,    TQuickScrollerStyle::ssRoundedEnds,
+    };
+    const int rows = 8, bw = 150, bh = 18, gap = 6, vw = 18;
+    const int vx = gap + 2 * (bw + gap);
+    const int w = vx + rows * (vw + gap), h = gap + rows * (bh + gap);
+    for (int ppi : {96, 192}) {
+        const int k = ppi / 96;
+        delete form;
+        form = new PlainForm(nullptr);
+        form->SetBounds(100, 100, w * k, h * k);
+        panel = new Panel(form);
+        panel->SetBounds(0, 0, w, h);
+        panel->SetColor(0x9A9A9A);
+        panel->SetParent(form);
+        SetPaintRoot(panel, true);
+        TDispMetrics m;
+        m.SetPPI(ppi);
+        ApplyDisplayMetrics(panel, &m);
+        std::vector<TQuickScroller*> all;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                auto* s = new TQuickScroller(form);
+                s->SetParent(panel);
+                ApplyDisplayMetrics(s, &m);
+                if (c == 0 && r % 2) {
+                    s->SetOptions(nbPages);
+                    s->SetPageSize(25);
+                } else {
+                    s->SetOptions(0);
+                }
+                s->SetStyle(styles[r]);
+                if (c == 1) s->SetBtnStyle(FS_Sober);
+                if (c == 2) s->SetOrientation(TTrackOrientation::trVertical);
+                s->SetColor(r % 2 ? 0xB08040 : 0xC0C0C0);
+                if (c < 2)
+                    s->SetBounds(gap + c * (bw + gap), gap + r * (bh + gap), bw, bh);
+                else
+                    s->SetBounds(vx + r * (vw + gap), gap, vw, h - 2 * gap);
+                s->SetRange(0, 100, 0);
+                s->SetPosition(30 + 10 * r);
+                all.push_back(s);
+            }
+        }
+        if (k > 1) panel->ScaleBy(k, 1);
+        Show();
+        all[1]->Arrow(1)->SetDown(true);
+        Pump();
+        ASSERT_TRUE(all[0]->ArrowsVisible());
+        TDIB out(w * k, h * k, 32);
+        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
+        PaintControlToSurface(panel, out, 0, 0);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < h * k; ++y)
+            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        size_t where = 0;
+        EXPECT_TRUE(Premultiplied(px, &where)) << ppi << " at " << where % (w * k) << "," << where / (w * k);
+        const std::string name = "scroller-styles-" + std::to_string(ppi);
+        EXPECT_EQ("", velto::test::MatchGolden(name, px, w * k, h * k)) << name;
+    }
 }
 
 } // namespace
