@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/paint.h"
 #include "platform/region.h"
+#include "platform/touch.h"
 #include "text/text_draw.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
@@ -84,6 +85,15 @@ void TQuickPopupMenuWindow::WndProc(TMessage& m) {
         return;
     }
     TBaseGlassForm::WndProc(m);
+}
+
+bool TQuickPopupMenuWindow::DoGesture(const TGestureEventInfo& E) {
+    if (E.GestureID != OS_GID_PAN) return TBaseGlassForm::DoGesture(E);
+    if (E.Flags & gfBegin)
+        panStart_ = scrollOffset_ + E.Location.X;
+    else if (scrollShown_)
+        SetScrollOffset(panStart_ - E.Location.X);
+    return true;
 }
 
 TMenuItem* TQuickPopupMenuWindow::Item(int32_t Index) const {
