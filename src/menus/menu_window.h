@@ -112,6 +112,8 @@ public:
     void MenuAnimStep(int32_t Frames);
 
     void WndProc(TMessage& Message) override;
+    // A horizontal pan scrolls the columns with the finger.
+    bool DoGesture(const TGestureEventInfo& EventInfo) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -137,6 +139,7 @@ private:
     int32_t highlight_ = -1;
     bool scrollShown_ = false;
     int32_t scrollOffset_ = 0, scrollRange_ = 0, lineSize_ = 50, barHeight_ = 17;
+    int32_t panStart_ = 0;
     double f750_, f300_, f200_;
     float pop_ = 0;
     float opacityCurrent_ = 255;
@@ -147,6 +150,9 @@ private:
     double flashStart_ = 0;
     int32_t flashFrames_ = 0;
 };
+
+// Module unload: windows still fading out after a choice are freed.
+void FreeFlashingMenuWindows();
 
 // The per-frame opacity factor of the last target set, shared by every menu window.
 double MenuOpacityFactor();

@@ -12,6 +12,7 @@
 #include "gfx/dib.h"
 #include "platform/drop.h"
 #include "platform/touch.h"
+#include "support/quick_fillers.h"
 #include "support/signal_library_env.h"
 #include "text/quick_font.h"
 #include "ui/disp_metrics.h"
@@ -22,44 +23,10 @@ namespace {
 
 const auto* const kEnv = velto::test::RegisterSignalLibrary();
 
-uint64_t ClipArea(OsHDC dc) {
-    OsHRGN r = OsCreateRectRgn(0, 0, 0, 0);
-    OsGetClipRgnDevice(dc, r);
-    uint64_t a = OsGetRgnArea(r);
-    OsDeleteRgn(r);
-    return a;
-}
+using velto::test::Board;
+using velto::test::Chip;
 
-template <typename Base> class Filler : public Base {
-public:
-    Filler(TComponent* Owner, uint32_t Pixel) : Base(Owner), pixel(Pixel) {}
-    void Paint() override {
-        ++paints;
-        TQuickControlCanvasEx* cv = QuickCanvasOf(this);
-        bound.push_back(cv->HandleAllocated());
-        if (cv->HandleAllocated()) area += ClipArea(cv->Handle());
-        TDIB* d = cv->DIB;
-        ASSERT_NE(d, nullptr);
-        clips.push_back(d->GetClipRect());
-        d->FillRect(TRect{0, 0, this->Width(), this->Height()}, pixel);
-    }
-    uint32_t pixel;
-    int paints = 0;
-    uint64_t area = 0;
-    std::vector<bool> bound;
-    std::vector<TRect> clips;
-};
-using Chip = Filler<TQuickGraphicControl>;
-using Board = Filler<TQuickCustomControl>;
-
-class PlainForm : public TForm {
-public:
-    explicit PlainForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-        ControlStyle |= csOpaque;
-    }
-    void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
-};
+using PlainForm = velto::test::FilledForm;
 
 class QuickBases : public AppTest {
 protected:

@@ -14,6 +14,7 @@
 #include "framework/application.h"
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
+#include "support/touch_query.h"
 
 using namespace apptest;
 
@@ -330,15 +331,7 @@ TEST_F(WPForm, MaximisedFormDropsItsBorderAndFillsTheWorkAreaThenGetsItBack) {
 
 namespace {
 
-uint16_t TouchScore(TPoint s) {
-    OsTouchHitTestingInput in{};
-    in.point = OsPoint{s.X, s.Y};
-    in.boundingBox = OsRect{s.X - 8, s.Y - 8, s.X + 8, s.Y + 8};
-    in.nonOccludedBoundingBox = in.boundingBox;
-    OsTouchHitTestingProximityEvaluation e{};
-    EXPECT_TRUE(OsUnpackTouchHitTestingProximityEvaluation(OsQueryTouchHitTesting(&in), &e));
-    return e.score;
-}
+uint16_t TouchScore(TPoint s) { return velto::test::TouchScore(s.X, s.Y); }
 
 TEST_F(WPForm, TouchFindsTheResizeBorderOnlyWhenTheFormCanBeResized) {
     auto f = MakeForm(Bounds(104, 104, 200, 150), TRect{4, 4, 4, 4});
@@ -359,7 +352,7 @@ namespace {
 
 struct MenuFake {
     static inline bool open = false, anyOutside = false;
-    static inline int touches = 0;
+    static inline int touches = 0, closes = 0;
 };
 
 TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt) {
@@ -369,14 +362,23 @@ TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt)
     TQuickControlHooks saved = QuickControlHooks;
     QuickControlHooks.MenuIsOpen = [] { return MenuFake::open; };
     QuickControlHooks.MenuClicksAnyOutside = [] { return MenuFake::anyOutside; };
+    QuickControlHooks.CloseMenu = [] {
+        ++MenuFake::closes;
+        MenuFake::open = false;
+    };
     OsPoint at{150, 150};
+    // The same policy as the toolkit's windows: a menu that closes on any
+    // outside click is closed by the gesture, which then goes on.
     struct Case {
         bool open, anyOutside, wanted;
+        int closes;
     };
-    for (Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+    MenuFake::closes = 0;
+    for (Case c : {Case{true, false, false, 0}, Case{true, true, true, 1}, Case{false, false, true, 1}}) {
         MenuFake::open = c.open;
         MenuFake::anyOutside = c.anyOutside;
         EXPECT_EQ(OsInjectGesture(at, OS_GID_PRESSANDTAP, OS_GF_BEGIN, 0), c.wanted) << c.open << c.anyOutside;
+        EXPECT_EQ(MenuFake::closes, c.closes) << c.open << c.anyOutside;
         Pump();
     }
     EXPECT_FALSE(OsInjectGesture(at, OS_GID_PAN, OS_GF_BEGIN, 0)) << "a form takes press-and-tap only";

@@ -740,6 +740,30 @@ TEST_F(HostCli, AMissingSignalLibraryIsSaidFirstWithTheFoldersSearched) {
     EXPECT_LT(said, text.find("entry missing")) << text;
 }
 
+TEST_F(HostCli, ADeviceOrFifoAsTheSettingsFileIsNamedOnceAndNotRead) {
+    const std::string fifo = dir_.Path() + "/fifo.reg";
+    const char* mk[] = {fifo.c_str(), nullptr};
+    OsSpawnParams p{"/usr/bin/mkfifo", mk, nullptr, nullptr, 10000, 0};
+    OsProcessResult made{};
+    OsSpawnAndWait(&p, &made);
+    ASSERT_EQ(0, made.exitCode);
+    for (const std::string& settings : {std::string("/dev/zero"), fifo}) {
+        ::setenv("VELTO_REGISTRY_USER", settings.c_str(), 1);
+        const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr";
+        const std::string plugin = VELTO_PLUGIN_PATH;
+        const char* argv[] = {"info", "--plugin", plugin.c_str(), nullptr};
+        // A read of either would never end (or end at gigabytes).
+        OsSpawnParams run{VELTO_HOST, argv, out.c_str(), err.c_str(), 60000, 0};
+        OsProcessResult r{};
+        OsSpawnAndWait(&run, &r);
+        const std::string text = Slurp(err);
+        ASSERT_EQ(OS_PROCESS_EXITED, r.outcome) << settings;
+        EXPECT_EQ(0, r.exitCode) << settings << ": " << text; // the library beside the program serves
+        EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+        EXPECT_NE(std::string::npos, text.find("registry file " + settings + ": not a regular file")) << text;
+    }
+}
+
 TEST_F(HostCli, APlugInPathThatIsNotALoadableLibraryGivesOneLine) {
     std::ofstream(W("junk.so")) << "not a library";
     std::ofstream(W("cut.so"), std::ios::binary) << Slurp(VELTO_PLUGIN_PATH).substr(0, 4096);
@@ -782,7 +806,7 @@ TEST_F(Validate, OurPluginPassesLevelTen) {
     ::setenv("VELTO_REGISTRY_USER", (dir_.Path() + "/empty.reg").c_str(), 1);
     const Result r = RunOn(VELTO_PLUGIN_PATH, "--level 10");
     EXPECT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("17 passed, 0 failed")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("18 passed, 0 failed")) << r.out;
 }
 
 TEST_F(Validate, SoundSmallPluginPassesSoTheFaultsBelowAreTheirOwn) {
