@@ -784,7 +784,11 @@ void ScaleRect(const PixelSurface& S, PixelRect Rect, double Factor) {
     k = std::min<int64_t>(k, 255);
     uint8_t* dst = S.At(Rect.Left, Rect.Top);
     const Ipp8u kb[3] = {Ipp8u(k), Ipp8u(k), Ipp8u(k)};
-    if (Signal.ippiMulC_8u_C3IRSfs && IntStep(S.Stride) &&
+    // The library's multiply costs more than our vector kernels at every
+    // size (per-call overhead on small rectangles, a slower loop on large
+    // ones), so it serves only the plain reference path.
+    const bool library = &Kernels() == &ReferenceKernels();
+    if (library && Signal.ippiMulC_8u_C3IRSfs && IntStep(S.Stride) &&
         Done(Signal.ippiMulC_8u_C3IRSfs(kb, dst, int(S.Stride), Roi(Rect.Width(), Rect.Height()), scale)))
         return;
     Kernels().MulShiftBytes(dst, S.Stride, Rect.Width() * 3, Rect.Height(), int(k), scale);
