@@ -30,19 +30,19 @@ function(velto_companion name)
   endif()
 endfunction()
 
-# Conformance data made by others lives beside the checkout (../shared);
-# VELTO_TESTDATA_DIR points elsewhere when the checkout is not there.
+# Conformance images made by others live in the checkout (tests/data, with
+# their provenance and licences); VELTO_TESTDATA_DIR, as a cache entry or in
+# the environment, points at another copy. Without one, only the tests that
+# read those files skip.
 if(NOT VELTO_TESTDATA_DIR)
-  foreach(candidate ${CMAKE_SOURCE_DIR}/../shared/testdata $ENV{VELTO_TESTDATA_DIR} /work/shared/testdata)
-    if(EXISTS ${candidate}/README.md)
-      get_filename_component(candidate ${candidate} ABSOLUTE)
-      set(VELTO_TESTDATA_DIR ${candidate} CACHE PATH "Conformance test data folder")
-      break()
-    endif()
-  endforeach()
+  if(DEFINED ENV{VELTO_TESTDATA_DIR} AND NOT "$ENV{VELTO_TESTDATA_DIR}" STREQUAL "")
+    set(VELTO_TESTDATA_DIR "$ENV{VELTO_TESTDATA_DIR}" CACHE PATH "Conformance test data folder")
+  else()
+    set(VELTO_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/tests/data" CACHE PATH "Conformance test data folder")
+  endif()
 endif()
-if(NOT VELTO_TESTDATA_DIR AND VELTO_TESTS)
-  message(FATAL_ERROR "conformance test data not found: set VELTO_TESTDATA_DIR to the shared testdata folder")
+if(VELTO_TESTS AND NOT EXISTS "${VELTO_TESTDATA_DIR}/README.md")
+  message(STATUS "Conformance test data not found in ${VELTO_TESTDATA_DIR}: the tests that read it will skip")
 endif()
 
 # velto_test(NAME SOURCES ... [LIBS ...] [LABEL label]): a GoogleTest program;

@@ -10,6 +10,8 @@
 #include <random>
 
 #include "host_error.h"
+#include "interrupt_cleanup.h"
+#include "platform/library.h"
 
 namespace {
 
@@ -18,13 +20,11 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The last folder delimiter of a path; Windows paths may use either.
+// The last folder delimiter of a path, as the platform counts them.
 size_t LastSlash(const std::string& path) {
-#if defined(_WIN32)
-    return path.find_last_of("/\\");
-#else
-    return path.rfind('/');
-#endif
+    for (size_t i = path.size(); i > 0; --i)
+        if (OsIsPathDelimiter(char16_t(static_cast<unsigned char>(path[i - 1])))) return i - 1;
+    return std::string::npos;
 }
 
 std::string Extension(const std::string& path) {
@@ -118,9 +118,15 @@ int MajorFormatForPath(const std::string& path) {
 AudioReader::AudioReader(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw HostError("cannot read " + path + ": " + std::strerror(EISDIR));
-    stream_ = std::make_unique<BufferedFile>(path, "rb");
-    if (!stream_->ok()) throw HostError("cannot read " + path + ": " + std::strerror(errno));
-    file_ = sf_open_virtual(BufferedFile::Io(), SFM_READ, &info_, stream_.get());
+    if (std::filesystem::is_regular_file(path, ec)) {
+        stream_ = std::make_unique<BufferedFile>(path, "rb");
+        if (!stream_->ok()) throw HostError("cannot read " + path + ": " + std::strerror(errno));
+        file_ = sf_open_virtual(BufferedFile::Io(), SFM_READ, &info_, stream_.get());
+    } else {
+        // A pipe or a device cannot seek, which the buffered stream needs:
+        // libsndfile reads it on its own, as far as the format allows.
+        file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    }
     if (!file_) throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
     if (info_.channels < 1 || info_.channels > 2) {
         const int channels = info_.channels;
@@ -186,6 +192,9 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
     }
     // Integer formats clip instead of wrapping around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk carries the time of writing: without it the same
+    // input gives the same bytes on every run and every system.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 AudioWriter::~AudioWriter() {
@@ -223,6 +232,7 @@ std::vector<float> ReadAll(const std::string& path, int* channels, int* sampleRa
 
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string temp = MakeTemp(path);
+    const InterruptCleanup partial(temp);
     FILE* f = std::fopen(temp.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f) ok = std::fclose(f) == 0 && ok;

@@ -56,6 +56,8 @@ public:
     void Write(const float* data, long long frames);
     // Closes the file and renames it to path.
     void Commit();
+    // The hidden file being written until Commit (empty after it).
+    const std::string& TempPath() const { return temp_; }
 
 private:
     std::string path_, temp_;

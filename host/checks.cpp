@@ -243,7 +243,7 @@ std::vector<float> RunPlan(VPlug& plug, const std::vector<float>& in, const std:
 }
 
 std::vector<int> Rates(const CheckContext& ctx) {
-    std::vector<int> r = {44100, 48000, 96000, 192000};
+    std::vector<int> r = {VP_INITIAL_SAMPLE_RATE, 48000, 96000, 192000};
     if (ctx.level >= 6) r.insert(r.end(), {8000, 384000});
     return r;
 }
@@ -395,7 +395,7 @@ void Audio(CheckContext& ctx) {
             std::vector<float> outs[2];
             for (int inPlace = 0; inPlace < 2; ++inPlace) {
                 VPlug p(lib, host, ctx);
-                if (rate != 44100) p.Message(PM_SAMPLE_RATE, 0, rate);
+                if (rate != VP_INITIAL_SAMPLE_RATE) p.Message(PM_SAMPLE_RATE, 0, rate);
                 outs[inPlace] = RunPlan(p, in, plan, inPlace != 0, where);
                 CheckOutput(outs[inPlace], where + (inPlace ? ", in place" : ""));
                 // An empty block changes nothing.
@@ -408,7 +408,7 @@ void Audio(CheckContext& ctx) {
             // Bypass: parameter 0 at 0 copies bit for bit.
             if (ctx.level >= 2) {
                 VPlug p(lib, host, ctx);
-                if (rate != 44100) p.Message(PM_SAMPLE_RATE, 0, rate);
+                if (rate != VP_INITIAL_SAMPLE_RATE) p.Message(PM_SAMPLE_RATE, 0, rate);
                 p.Param(0, 0, PF_SET);
                 for (bool inPlace : {false, true}) {
                     const std::vector<float> got = RunPlan(p, in, plan, inPlace, where + ", bypassed");
@@ -420,7 +420,7 @@ void Audio(CheckContext& ctx) {
             {
                 VPlug used(lib, host, ctx), fresh(lib, host, ctx);
                 for (VPlug* p : {&used, &fresh})
-                    if (rate != 44100) p->Message(PM_SAMPLE_RATE, 0, rate);
+                    if (rate != VP_INITIAL_SAMPLE_RATE) p->Message(PM_SAMPLE_RATE, 0, rate);
                 const std::vector<float> before = Noise(ctx, 3000, 0.4f);
                 RunPlan(used, before, BlockPlan(ctx, 3000, true), false, where);
                 used.Message(PM_RESET, 0, 0);
@@ -590,7 +590,7 @@ void Threads(CheckContext& ctx) {
         ctx.Log("AccessParam 0 round " + Num(round) + " flags " + Num(flags));
         if (round % 25 == 0) {
             p.O()->Table->HandleMessage(p.O(), PM_RESET, 0, 0);
-            p.O()->Table->HandleMessage(p.O(), PM_SAMPLE_RATE, 0, round % 50 ? 48000 : 44100);
+            p.O()->Table->HandleMessage(p.O(), PM_SAMPLE_RATE, 0, round % 50 ? 48000 : VP_INITIAL_SAMPLE_RATE);
         }
     }
     while (blocks.load() < 20) std::this_thread::yield();
@@ -643,5 +643,10 @@ const std::vector<CheckDef>& AllChecks() {
         {"state", 2, State},           {"instances", 3, Instances},
         {"realtime", 3, Realtime},     {"threads", 4, Threads},
     };
-    return checks;
+    static const std::vector<CheckDef> all = [] {
+        std::vector<CheckDef> v = checks;
+        v.insert(v.end(), EditorChecks().begin(), EditorChecks().end());
+        return v;
+    }();
+    return all;
 }

@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "audio_io.h"
-#include "pipeline.h"
+#include "interrupt_cleanup.h"
 #include "platform/console.h"
 #include "platform/debug.h"
 #include "platform/library.h"
 #include "platform/utf.h"
+#include "plot.h"
 #include "plugin_session.h"
+#include "process_file.h"
 #include "validate.h"
 
 namespace {
@@ -37,57 +39,6 @@ int ParseStatus(const Args& a) {
 
 void NeedPositional(const Args& a, size_t lo, size_t hi, const char* what) {
     if (a.positional.size() < lo || a.positional.size() > hi) throw UsageError(std::string("usage: ") + what);
-}
-
-// A one-line bar on stderr, only when stderr is a terminal.
-class ProgressBar {
-public:
-    ProgressBar(long long total, bool wanted)
-        : total_(total), on_(wanted && total > 0 && OsStdStreamIsTerminal(OS_STD_ERROR)) {}
-    ~ProgressBar() {
-        if (on_) std::fputs("\r\033[K", stderr);
-    }
-    void Update(long long done) {
-        if (!on_) return;
-        const int percent = int(done * 100 / total_);
-        if (percent == last_) return;
-        last_ = percent;
-        const int filled = percent * 30 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "", percent);
-        std::fflush(stderr);
-    }
-
-private:
-    long long total_;
-    bool on_;
-    int last_ = -1;
-};
-
-struct ProcessOptions {
-    int status = -1; // -1: as the instance starts (or the state says)
-    int block = 512;
-    Subtype subtype = Subtype::Default;
-    const std::vector<uint8_t>* state = nullptr;
-};
-
-// Runs in through a new instance into out; returns the frames processed.
-long long ProcessFile(const std::string& pluginPath, const std::string& in, const std::string& out,
-                      const ProcessOptions& o) {
-    AudioReader reader(in);
-    if (!MajorFormatForPath(out)) throw HostError("unknown output extension of " + out);
-    PluginLibrary library(pluginPath);
-    PluginInstance plug(library);
-    if (o.state && !plug.LoadState(*o.state)) throw HostError("--state file is not a state as this plug-in saves it");
-    if (o.status >= 0) plug.Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
-    if (reader.SampleRate() != 44100) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
-
-    AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype, reader.Subformat());
-    ProgressBar bar(reader.Frames(), reader.Frames() > 5LL * reader.SampleRate());
-    PipelineOptions stream;
-    stream.block = o.block;
-    const long long done = StreamThroughPlugin(reader, plug, writer, stream, [&](long long n) { bar.Update(n); });
-    writer.Commit();
-    return done;
 }
 
 std::vector<double> MeanOfLast(const std::vector<float>& data, int channels, long long frames) {
@@ -120,6 +71,9 @@ int RunCommand(const Args& a) {
     if (a.command == "demo") return CmdDemo(a);
     if (a.command == "diff") return CmdDiff(a);
     if (a.command == "validate") return CmdValidate(a);
+    if (a.command == "analyze") return CmdAnalyze(a);
+    if (a.command == "snapshot") return CmdSnapshot(a);
+    if (a.command == "editor") return CmdEditor(a);
     throw UsageError("unknown command '" + a.command + "'");
 }
 
@@ -148,9 +102,14 @@ int CmdInfo(const Args& a) {
 }
 
 int CmdProcess(const Args& a) {
-    NeedPositional(a, 2, 2,
-                   "velto-host process IN OUT [--status on|off] [--block N] [--state FILE] "
-                   "[--subtype pcm16|pcm24|float]");
+    const bool batch = a.Has("--out-dir");
+    if (batch)
+        NeedPositional(a, 1, size_t(-1), "velto-host process IN... --out-dir DIR [-j N] [OPTIONS]");
+    else
+        NeedPositional(a, 2, 2,
+                       "velto-host process IN OUT [--status on|off] [--block N] [--state FILE] "
+                       "[--subtype pcm16|pcm24|float] (or IN... --out-dir DIR)");
+    if (a.Has("-j") && !batch) throw UsageError("-j runs files of a batch side by side: it needs --out-dir");
     ProcessOptions o;
     o.status = ParseStatus(a);
     if (a.Has("--block")) o.block = int(ParseInteger("--block", a.Get("--block"), 1, 1 << 20));
@@ -160,8 +119,13 @@ int CmdProcess(const Args& a) {
         state = ReadFileBytes(a.Get("--state"));
         o.state = &state;
     }
+    if (batch) {
+        const int jobs = int(ParseInteger("-j", a.Get("-j", "1"), 1, 256));
+        return ProcessBatch(a.plugin, a.positional, a.Get("--out-dir"), jobs, o);
+    }
     const long long frames = ProcessFile(a.plugin, a.positional[0], a.positional[1], o);
-    std::printf("processed %lld frames into %s\n", frames, a.positional[1].c_str());
+    std::printf("processed %lld frames into %s%s\n", frames, a.positional[1].c_str(),
+                frames ? "" : " (the input holds no audio)");
     return 0;
 }
 
@@ -197,22 +161,32 @@ int CmdState(const Args& a) {
 }
 
 int CmdDemo(const Args& a) {
-    NeedPositional(a, 0, 1, "velto-host demo [DIR]");
+    NeedPositional(a, 0, 1, "velto-host demo [DIR] [--ppi N]");
     const std::string dir = a.positional.empty() ? "demo-out" : a.positional[0];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) throw HostError("cannot make the folder " + dir);
 
     // Four seconds at 48 kHz (so the sample-rate message is exercised): a
-    // tone per channel on a DC offset, with a slow drift on top.
+    // tone per channel on a DC offset, with a slow drift on top, and a
+    // faint noise floor (-40 dBFS peak) whose spectrum shows that nothing
+    // above the cut-off is touched. The noise is a fixed sequence: the
+    // demo's files are the same on every run.
     constexpr int kRate = 48000, kSeconds = 4;
     constexpr double kPi = 3.14159265358979323846;
     const long long frames = (long long)kRate * kSeconds;
     std::vector<float> input(size_t(frames) * 2);
+    uint32_t noise = 0x2545F491u;
+    auto next = [&noise] { // xorshift32, uniform in [-1, 1)
+        noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+        return double(noise) / 2147483648.0 - 1.0;
+    };
     for (long long i = 0; i < frames; ++i) {
         const double t = double(i) / kRate;
-        input[2 * size_t(i)] = float(0.25 * std::sin(2 * kPi * 440 * t) + 0.30 + 0.05 * std::sin(2 * kPi * 0.25 * t));
-        input[2 * size_t(i) + 1] = float(0.25 * std::sin(2 * kPi * 660 * t) - 0.20 + 0.04 * t / kSeconds);
+        input[2 * size_t(i)] =
+            float(0.25 * std::sin(2 * kPi * 440 * t) + 0.30 + 0.05 * std::sin(2 * kPi * 0.25 * t) + 0.01 * next());
+        input[2 * size_t(i) + 1] =
+            float(0.25 * std::sin(2 * kPi * 660 * t) - 0.20 + 0.04 * t / kSeconds + 0.01 * next());
     }
     const std::string inPath = dir + "/demo-in.wav", outPath = dir + "/demo-out.wav";
     {
@@ -228,12 +202,18 @@ int CmdDemo(const Args& a) {
     const std::vector<float> output = ReadAll(outPath, &channels, &rate);
     if (channels != 2 || output.size() != input.size()) throw HostError("the demo output is not what was processed");
     const auto before = MeanOfLast(input, 2, kRate), after = MeanOfLast(output, 2, kRate);
-    std::printf("demo: %d s of stereo at %d Hz, 440 Hz and 660 Hz tones on DC offsets with a slow drift\n", kSeconds,
-                kRate);
+    std::printf(
+        "demo: %d s of stereo at %d Hz, 440 Hz and 660 Hz tones on DC offsets with a slow drift and faint noise\n",
+        kSeconds, kRate);
     std::printf("wrote %s (input) and %s (switch on)\n", inPath.c_str(), outPath.c_str());
     std::printf("DC level over the last second    left       right\n");
     std::printf("  before                     %+9.6f  %+9.6f\n", before[0], before[1]);
     std::printf("  after                      %+9.6f  %+9.6f\n", after[0], after[1]);
+    // The picture of it: both files overlaid, at 2x for sharp screens.
+    const std::string plotPath = dir + "/plot.png";
+    WritePlot(plotPath, {{"demo-in.wav (input)", input, 2, kRate}, {"demo-out.wav (switch on)", output, 2, kRate}},
+              int(ParseInteger("--ppi", a.Get("--ppi", "192"), 48, 480)));
+    std::printf("plot: %s\n", plotPath.c_str());
     return 0;
 }
 
@@ -253,34 +233,39 @@ int CmdDiff(const Args& a) {
     if (ca != cb) throw HostError("the files have " + std::to_string(ca) + " and " + std::to_string(cb) + " channels");
     if (ra != rb) throw HostError("the files run at " + std::to_string(ra) + " Hz and " + std::to_string(rb) + " Hz");
     const size_t n = std::max(x.size(), y.size());
+    // NaN matches NaN; a NaN against a number is counted on its own and
+    // left out of the peak and the RMS, which cover every other sample.
     double peak = 0, sum = 0;
-    size_t where = 0;
+    size_t where = 0, nanMismatches = 0, firstNan = 0;
     for (size_t i = 0; i < n; ++i) {
         // Past the end of the shorter file its samples count as silence.
-        const double d = std::fabs(double(i < x.size() ? x[i] : 0.0f) - double(i < y.size() ? y[i] : 0.0f));
-        if (d > peak || std::isnan(d)) {
-            if (std::isnan(d)) {
-                peak = INFINITY;
-                where = i;
-                break;
-            }
-            peak = d;
-            where = i;
+        const float u = i < x.size() ? x[i] : 0.0f, v = i < y.size() ? y[i] : 0.0f;
+        if (std::isnan(u) || std::isnan(v)) {
+            if (std::isnan(u) != std::isnan(v) && nanMismatches++ == 0) firstNan = i;
+            continue;
         }
+        const double d = u == v ? 0.0 : std::fabs(double(u) - double(v)); // inf equals inf
+        if (d > peak) peak = d, where = i;
         sum += d * d;
     }
     const double rms = n ? std::sqrt(sum / double(n)) : 0.0;
     const double peakDb = 20 * std::log10(peak), rmsDb = 20 * std::log10(rms);
+    const size_t frameOf = size_t(ca);
     if (x.size() != y.size())
-        std::printf("lengths differ: %zu and %zu frames\n", x.size() / size_t(ca), y.size() / size_t(cb));
-    if (peak == 0) {
-        std::printf("identical: %zu frames of %d channels\n", n / size_t(ca), ca);
-    } else {
+        std::printf("lengths differ: %zu and %zu frames\n", x.size() / frameOf, y.size() / frameOf);
+    if (peak == 0 && nanMismatches == 0) {
+        std::printf("identical: %zu frames of %d channels\n", n / frameOf, ca);
+        return 0;
+    }
+    if (nanMismatches)
+        std::printf("NaN in one file only: %zu samples, the first at frame %zu channel %zu (%.6f s)\n", nanMismatches,
+                    firstNan / frameOf, firstNan % frameOf, double(firstNan / frameOf) / ra);
+    if (peak > 0) {
         std::printf("largest difference %.9g (%.2f dB) at frame %zu channel %zu (%.6f s)\n", peak, peakDb,
-                    where / size_t(ca), where % size_t(ca), double(where / size_t(ca)) / ra);
+                    where / frameOf, where % frameOf, double(where / frameOf) / ra);
         std::printf("rms of the difference %.2f dB\n", rmsDb);
     }
-    return peak > 0 && peakDb > threshold ? 1 : 0;
+    return nanMismatches || peakDb > threshold ? 1 : 0;
 }
 
 int CmdValidate(const Args& a) {

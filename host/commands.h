@@ -37,3 +37,6 @@ int CmdState(const Args& args);
 int CmdDemo(const Args& args);
 int CmdDiff(const Args& args);
 int CmdValidate(const Args& args);
+int CmdAnalyze(const Args& args);
+int CmdSnapshot(const Args& args);
+int CmdEditor(const Args& args);

@@ -5,81 +5,19 @@
 // Exit status: 0 done, 2 bad input or a plug-in that cannot run (one line
 // on stderr), other values as a command says.
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "host_error.h"
-#include "plugin_session.h"
-
-namespace {
-
-const char kUsage[] =
-    "usage: velto-host COMMAND [ARGS] [--plugin PATH]\n"
-    "  load                              load the plug-in library, report what it bound\n"
-    "  info                              names, parameters and state of a new instance\n"
-    "  process IN OUT [--status on|off] [--block N] [--state FILE] [--subtype pcm16|pcm24|float]\n"
-    "                                    OUT keeps IN's sample format where OUT's format stores it\n"
-    "                                    (else float, else the widest integer); --block: frames per call\n"
-    "  state save FILE [--status on|off]\n"
-    "  state load FILE\n"
-    "  demo [DIR]                        process a test signal of its own into DIR (./demo-out)\n"
-    "  validate [--level 1..10] [--seed N] [--repeat N] [--json] [--only NAME] [--skip NAME]\n"
-    "                                    checks of the plug-in contract, each in a child process\n"
-    "  diff A B [--threshold DB]         largest difference (exit 1 above DB, default any), RMS in dB\n";
-
-// Options each command takes (all take --plugin); a flag has no value.
-const std::map<std::string, std::set<std::string>> kOptions = {
-    {"load", {}},
-    {"info", {}},
-    {"process", {"--status", "--block", "--state", "--subtype"}},
-    {"state", {"--status"}},
-    {"demo", {}},
-    {"validate", {"--level", "--seed", "--repeat", "--json", "--only", "--skip", "--timeout"}},
-    {"diff", {"--threshold"}},
-};
-const std::set<std::string> kFlags = {"--json"};
-
-Args Parse(int argc, char** argv) {
-    Args a;
-    a.command = argv[1];
-    const auto known = kOptions.find(a.command);
-    if (known == kOptions.end()) throw UsageError("unknown command '" + a.command + "'");
-    a.plugin = DefaultPluginPath();
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0 || arg == "--") {
-            a.positional.push_back(arg);
-            continue;
-        }
-        if (arg != "--plugin" && !known->second.count(arg))
-            throw UsageError("unknown option " + arg + " for " + a.command);
-        if (kFlags.count(arg)) {
-            a.options[arg].push_back("1");
-            continue;
-        }
-        if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
-        const std::string value = argv[++i];
-        if (arg == "--plugin")
-            a.plugin = value;
-        else
-            a.options[arg].push_back(value);
-    }
-    return a;
-}
-
-} // namespace
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
-    }
+    // A validation check's own process, where the system starts children
+    // afresh: it runs the check and ends inside this call.
+    if (int32_t childExit = 0; OsIsolatedChildMain(argc, argv, &childExit)) return childExit;
     try {
-        const Args args = Parse(argc, argv);
+        Args args;
+        if (const int status = ParseCommandLine(argc, argv, args); status >= 0) return status;
         return RunCommand(args);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "velto-host: %s (velto-host --help)\n", e.what());

@@ -5,6 +5,7 @@
 #include "byte_stream.h"
 #include "host_error.h"
 #include "platform/debug.h"
+#include "platform/library.h"
 #include "platform/stream.h"
 #include "platform/utf.h"
 
@@ -35,17 +36,30 @@ std::string DefaultPluginPath() {
     char16_t self[4096];
     const uint32_t n = OsGetModuleFileName(nullptr, self, 4096);
     const std::string path = n && n < 4096 ? os::ToUtf8(std::u16string(self, n)) : std::string();
-    const auto slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "VeltoPlug" +
-           os::ToUtf8(OS_LIBRARY_SUFFIX);
+    size_t folder = path.size();
+    while (folder > 0 && !OsIsPathDelimiter(char16_t(static_cast<unsigned char>(path[folder - 1])))) --folder;
+    return path.substr(0, folder) + "VeltoPlug" + os::ToUtf8(OS_LIBRARY_SUFFIX);
 }
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     {
+        // No box: the loader's reason comes back as a debugger line and is
+        // said once, in the error below.
+        const uint32_t mode = OsSetErrorMode(OS_SEM_NOOPENFILEERRORBOX | OS_SEM_FAILCRITICALERRORS);
         DebugCapture capture(loadLines_);
         module_ = OsLoadLibrary(os::ToUtf16(path).c_str());
+        OsSetErrorMode(mode);
     }
-    if (!module_) throw HostError("cannot load the plug-in " + path);
+    if (!module_) {
+        std::string why = OsGetFileAttributes(os::ToUtf16(path).c_str()) == OS_INVALID_FILE_ATTRIBUTES
+                              ? "no such file"
+                              : "not a loadable library";
+        const std::string prefix = "velto-os: " + path + ": ", suffix = "; not loaded";
+        for (const auto& line : loadLines_)
+            if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size())
+                why = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+        throw HostError("cannot load the plug-in " + path + ": " + why);
+    }
     create_ = reinterpret_cast<TCreatePlugInstance>(OsGetProcAddress(module_, VP_ENTRY_POINT_NAME));
     if (!create_) {
         OsFreeLibrary(module_);
@@ -59,7 +73,7 @@ PluginLibrary::~PluginLibrary() {
 
 const THostLinkTable PluginInstance::kTable = {PluginInstance::Request, PluginInstance::Notify, PluginInstance::Hint};
 
-PluginInstance::PluginInstance(const PluginLibrary& library, VpWord tag) {
+PluginInstance::PluginInstance(const PluginLibrary& library, VpWord tag) : library_(library), tag_(tag) {
     link_.Table = &kTable;
     link_.HostWord1 = reinterpret_cast<VpWord>(this);
     std::vector<std::string> lines;
@@ -143,12 +157,24 @@ std::vector<uint8_t> PluginInstance::SaveState() {
 
 bool PluginInstance::LoadState(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > 0xFFFFFFFFu) throw HostError("state too large for a stream");
-    {
+    auto load = [&bytes](PluginInstance& into) {
         StateStream s(bytes);
-        object_->Table->TransferState(object_, s.Com(), 0);
-    }
-    // Taken when the file begins with what the plug-in now saves (bytes it
-    // did not read after its state do not count against it).
+        into.object_->Table->TransferState(into.object_, s.Com(), 0);
+    };
+    load(*this);
     const std::vector<uint8_t> now = SaveState();
-    return now.size() <= bytes.size() && std::equal(now.begin(), now.end(), bytes.begin());
+    // The probe starts from other values than this instance now holds (each
+    // parameter flipped between 0 and another value), so a state the plug-in
+    // refused leaves the two different.
+    PluginInstance probe(library_, tag_);
+    const int32_t count = Descriptor().ParamCount;
+    for (int32_t i = 0; i < count && i < 4096; ++i) {
+        const int32_t value = Param(i, 0, PF_GET);
+        probe.Param(i, value ? 0 : 1, PF_SET);
+    }
+    // A plug-in whose saved state no parameter changes has nothing the
+    // bytes could decide: there is nothing to refuse.
+    if (probe.SaveState() == now) return true;
+    load(probe);
+    return probe.SaveState() == now;
 }

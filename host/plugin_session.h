@@ -54,9 +54,11 @@ public:
     std::string ParamName(int32_t index);
     void Process(const float* in, float* out, int32_t frames);
     std::vector<uint8_t> SaveState();
-    // Hands bytes to the plug-in; true when it took them (the bytes begin
-    // with the state it saves afterwards). The plug-in reports nothing, so
-    // this is how a host tells a refused state.
+    // Hands bytes to the plug-in; true when it took them. The contract has
+    // no answer for a load, so the plug-in is asked through what it then
+    // saves: a second instance, set to other values first, is given the
+    // same bytes; when both now save the same state, the bytes decided it.
+    // The host never reads a version or a layout of its own.
     bool LoadState(const std::vector<uint8_t>& bytes);
 
     std::vector<std::string> statusTexts, hints;
@@ -69,4 +71,6 @@ private:
 
     THostLink link_{};
     TVeltoPlugObject* object_ = nullptr;
+    const PluginLibrary& library_;
+    VpWord tag_;
 };

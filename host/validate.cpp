@@ -41,45 +41,111 @@ struct Outcome {
     std::vector<std::string> calls;
 };
 
-struct ChildJob {
-    const CheckDef* check;
-    CheckContext* ctx;
+// What the parent and the child share of a check: one function makes the
+// context from it, rng seeding included, on both sides.
+struct CheckJob {
+    std::string check, plugin;
+    int32_t level = 0;
+    uint64_t seed = 0;
+    bool logCalls = false;
 };
 
+CheckContext MakeContext(const CheckJob& job) {
+    CheckContext ctx;
+    ctx.plugin = job.plugin;
+    ctx.level = job.level;
+    ctx.seed = job.seed;
+    ctx.rng.seed(Fnv(job.check, ctx.seed * 0x9E3779B97F4A7C15ull + 1));
+    ctx.logCalls = job.logCalls;
+    return ctx;
+}
+
+// The job as bytes for a child started afresh: fixed fields, then each
+// text with its length.
+std::string EncodeJob(const CheckJob& job) {
+    std::string out;
+    auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    const uint8_t log = job.logCalls ? 1 : 0;
+    put(&job.level, sizeof job.level);
+    put(&job.seed, sizeof job.seed);
+    put(&log, 1);
+    for (const std::string* text : {&job.check, &job.plugin}) {
+        const uint32_t n = uint32_t(text->size());
+        put(&n, sizeof n);
+        put(text->data(), n);
+    }
+    return out;
+}
+
+bool DecodeJob(const void* data, size_t bytes, CheckJob* job) {
+    const char* p = static_cast<const char*>(data);
+    const char* end = p + bytes;
+    auto take = [&](void* to, size_t n) {
+        if (size_t(end - p) < n) return false;
+        std::memcpy(to, p, n);
+        p += n;
+        return true;
+    };
+    uint8_t log = 0;
+    if (!take(&job->level, sizeof job->level) || !take(&job->seed, sizeof job->seed) || !take(&log, 1)) return false;
+    job->logCalls = log != 0;
+    for (std::string* text : {&job->check, &job->plugin}) {
+        uint32_t n = 0;
+        if (!take(&n, sizeof n) || size_t(end - p) < n) return false;
+        text->assign(p, n);
+        p += n;
+    }
+    return p == end;
+}
+
 // Child: runs the check and writes "verdict\twhy\n" then one call a line.
-int32_t RunChild(void* context, OsIsolatedChannel channel) {
-    auto& job = *static_cast<ChildJob*>(context);
+int32_t RunChild(const void* args, size_t argBytes, void* shared, OsIsolatedChannel channel) {
+    char localStep[kStepSize] = {};
+    g_step = shared ? static_cast<char*>(shared) : localStep;
+    CheckJob job;
+    const CheckDef* check = nullptr;
+    if (DecodeJob(args, argBytes, &job))
+        for (const CheckDef& c : AllChecks())
+            if (job.check == c.name) check = &c;
+    if (!check) return 125;
+    CheckContext ctx = MakeContext(job);
     std::string verdict = "PASSED", why;
     try {
-        job.check->run(*job.ctx);
+        check->run(ctx);
     } catch (const CheckFailed& e) { verdict = "FAILED", why = e.what(); } catch (const CheckSkipped& e) {
         verdict = "SKIPPED", why = e.what();
     } catch (const std::exception& e) { verdict = "FAILED", why = std::string("the check stopped: ") + e.what(); }
     for (auto& c : why)
         if (c == '\n' || c == '\t') c = ' ';
     std::string out = verdict + "\t" + why + "\n";
-    for (const auto& c : job.ctx->calls) out += c + "\n";
+    for (const auto& c : ctx.calls) out += c + "\n";
     OsIsolatedWrite(channel, out.data(), out.size());
     // No destructors, no unload: the plug-in's state dies with the process.
     return 0;
 }
 
+// Registered before main, whose first act may be this child's dispatch.
+const bool kChildRegistered = OsRegisterIsolatedEntry("velto-host.validate-check", RunChild);
+
 void Collect(void* context, const void* data, size_t bytes) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), bytes);
 }
 
-Outcome RunIsolated(const CheckDef& check, CheckContext& ctx, int timeoutSeconds) {
+Outcome RunIsolated(const CheckJob& job, bool sharedStep, int timeoutSeconds) {
     std::snprintf(g_step, kStepSize, "starting");
-    ChildJob job{&check, &ctx};
+    const std::string args = EncodeJob(job);
     std::string data;
-    OsIsolatedRun run{};
-    run.proc = RunChild;
-    run.procContext = &job;
-    run.sink = Collect;
-    run.sinkContext = &data;
-    run.timeoutMs = uint32_t(timeoutSeconds) * 1000u;
+    OsIsolatedCall call{};
+    call.entry = "velto-host.validate-check";
+    call.args = args.data();
+    call.argBytes = args.size();
+    call.shared = sharedStep ? g_step : nullptr;
+    call.sharedBytes = sharedStep ? kStepSize : 0;
+    call.sink = Collect;
+    call.sinkContext = &data;
+    call.timeoutMs = uint32_t(timeoutSeconds) * 1000u;
     OsProcessResult r;
-    const int32_t outcome = OsRunIsolated(&run, &r);
+    const int32_t outcome = kChildRegistered ? OsRunIsolatedEntry(&call, &r) : int32_t(OS_PROCESS_FAILED);
     Outcome o;
     const std::string step = g_step;
     if (outcome == OS_PROCESS_UNSUPPORTED) {
@@ -145,13 +211,8 @@ int RunValidation(const ValidateOptions& options) {
     for (const CheckDef& check : AllChecks()) {
         if (check.level > options.level || !Selected(options, check.name)) continue;
         for (int round = 0; round < options.repeat; ++round) {
-            CheckContext ctx;
-            ctx.plugin = options.plugin;
-            ctx.level = options.level;
-            ctx.seed = options.seed + uint64_t(round);
-            ctx.rng.seed(Fnv(check.name, ctx.seed * 0x9E3779B97F4A7C15ull + 1));
-            ctx.logCalls = options.json;
-            const Outcome o = RunIsolated(check, ctx, options.timeoutSeconds);
+            CheckJob job{check.name, options.plugin, options.level, options.seed + uint64_t(round), options.json};
+            const Outcome o = RunIsolated(job, shared != nullptr, options.timeoutSeconds);
             const bool bad = o.verdict == "FAILED" || o.verdict == "CRASHED";
             passed += o.verdict == "PASSED";
             failed += bad;
@@ -161,7 +222,7 @@ int RunValidation(const ValidateOptions& options) {
                 name += " [" + std::to_string(round + 1) + "/" + std::to_string(options.repeat) + "]";
             std::string line = o.verdict;
             if (o.verdict != "PASSED") line += ": " + o.why;
-            if (bad) line += " (seed " + std::to_string(ctx.seed) + ")";
+            if (bad) line += " (seed " + std::to_string(job.seed) + ")";
             if (options.json) {
                 uint64_t h = 1469598103934665603ull;
                 std::string calls;
@@ -173,7 +234,7 @@ int RunValidation(const ValidateOptions& options) {
                 std::snprintf(hash, sizeof hash, "%016llx", (unsigned long long)h);
                 std::printf("%s\n{\"check\":%s,\"round\":%d,\"seed\":%llu,\"result\":%s,\"why\":%s,\"call_count\":%zu,"
                             "\"call_hash\":\"%s\",\"calls\":[%s]}",
-                            first ? "" : ",", JsonText(check.name).c_str(), round + 1, (unsigned long long)ctx.seed,
+                            first ? "" : ",", JsonText(check.name).c_str(), round + 1, (unsigned long long)job.seed,
                             JsonText(o.verdict).c_str(), JsonText(o.why).c_str(), o.calls.size(), hash, calls.c_str());
                 first = false;
             } else {

@@ -43,9 +43,10 @@ struct CheckDef {
     void (*run)(CheckContext&);
 };
 
-// The checks, in running order. Editor checks join this table when the
-// editor exists.
+// The checks, in running order: the contract's, then the editor's.
 const std::vector<CheckDef>& AllChecks();
+// The editor checks (editor_checks.cpp).
+const std::vector<CheckDef>& EditorChecks();
 
 struct ValidateOptions {
     std::string plugin;

@@ -21,7 +21,7 @@ namespace {
 
 using namespace image;
 
-int D(int x) { return Div255(x); }
+int D(int x) { return int(Div255Round(uint32_t(x))); }
 
 // The weights of `type` for normalised alphas aA, aB (0..255); false for an
 // unknown type.

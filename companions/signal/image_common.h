@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ipp_export.h"
+#include "platform/div255.h"
 
 namespace image {
 
@@ -37,9 +38,6 @@ inline Ipp8u Sat8(int v) { return Ipp8u(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 // Nearest integer, ties to even (the current rounding mode is round to
 // nearest, as the library sets it).
 inline int RoundEven(double v) { return int(std::nearbyint(v)); }
-
-// round(x / 255) for 0 <= x <= 65535 (no ties exist: 255 is odd).
-inline int Div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
 // v x 2^-scaleFactor, rounded to nearest even, saturated to 0..255 (the
 // published integer result scaling).

@@ -16,10 +16,8 @@
 // Declarations of every typed entry, checked against the definitions.
 #define SIGNAL_ENTRY(Name, Result, Params) IPP_EXPORT Result VELTO_CALL Name Params;
 #define SIGNAL_ENTRY_AGAIN(Name, N)
-#define SIGNAL_ENTRY_UNTYPED(Name)
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 
 #define IPPAPI_DEF(Result, Name) IPP_EXPORT Result VELTO_CALL Name

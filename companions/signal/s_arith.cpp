@@ -410,10 +410,12 @@ IPP_EXPORT IppStatus VELTO_CALL ippsThreshold_GT_32s_I(Ipp32s* pSrcDst, int len,
 }
 
 // ---- slopes ------------------------------------------------------------------------
-IPP_EXPORT IppStatus VELTO_CALL ippsVectorSlope_32f(Ipp32f* pDst, int len, Ipp64f offset, Ipp64f slope) {
+// The 32f variant takes 32-bit offset and slope (16 argument bytes on the
+// stdcall target); the ramp is worked out in double and stored once.
+IPP_EXPORT IppStatus VELTO_CALL ippsVectorSlope_32f(Ipp32f* pDst, int len, Ipp32f offset, Ipp32f slope) {
     IPPS_REQUIRE(pDst);
     IPPS_REQUIRE_LEN(len);
-    for (int i = 0; i < len; ++i) pDst[i] = Ipp32f(offset + slope * i);
+    for (int i = 0; i < len; ++i) pDst[i] = Ipp32f(Ipp64f(offset) + Ipp64f(slope) * i);
     return ippStsNoErr;
 }
 IPP_EXPORT IppStatus VELTO_CALL ippsVectorSlope_64f(Ipp64f* pDst, int len, Ipp64f offset, Ipp64f slope) {

@@ -494,16 +494,18 @@ bool IsOutlineStyle(uint8_t s) { return s >= FS_SoberOutline && s <= FS_SoberOut
 double Lum(uint32_t p) { return (0.299 * Ch(p, 2) + 0.587 * Ch(p, 1) + 0.114 * Ch(p, 0)) / 256.0; }
 int64_t L16(uint32_t p) { return 4899LL * Ch(p, 2) + 9617LL * Ch(p, 1) + 1868LL * Ch(p, 0); }
 
-// Outline colour from the face side S and the back side P.
-uint32_t OutlineColor(uint32_t S, uint32_t P, int b, int f, bool opaque) {
-    const int64_t U = L16(P), V = L16(S) * (256 - b);
-    const int64_t E = std::min(V, U * (256 - f));
-    const int64_t D = 256 * U - E;
+// Outline colour from the face side and the back side: the darker the face
+// side is than the back (luma weighted by the contrasts), the stronger the
+// outline; opaque outlines darken the back colour by that amount.
+uint32_t OutlineColor(uint32_t faceSide, uint32_t backSide, int faceContrast, int backContrast, bool opaque) {
+    const int64_t backLuma = L16(backSide), faceLuma = L16(faceSide) * (256 - faceContrast);
+    const int64_t limited = std::min(faceLuma, backLuma * (256 - backContrast));
+    const int64_t difference = 256 * backLuma - limited;
     if (opaque) {
-        const int64_t n = D >> 22;
-        return Pack(Ch(P, 0) - n, Ch(P, 1) - n, Ch(P, 2) - n, 255);
+        const int64_t n = difference >> 22;
+        return Pack(Ch(backSide, 0) - n, Ch(backSide, 1) - n, Ch(backSide, 2) - n, 255);
     }
-    const int64_t a = D / std::max<int64_t>(U, 1);
+    const int64_t a = difference / std::max<int64_t>(backLuma, 1);
     return a >= 256 ? 0xFF000000u : uint32_t(std::max<int64_t>(a, 0)) << 24;
 }
 
@@ -571,160 +573,172 @@ Face FaceKind(uint8_t s) {
 
 } // namespace
 
-void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
-    const uint8_t style = I.Style;
-    const float u = LineF(I), s = ScaleOf(I);
-    const int32_t ui = LineI(I);
-    const float lit = std::clamp(I.Lit, 0.0f, 1.0f);
-    const bool lit1 = lit >= 1.0f;
-    const bool doubleKind = (I.Border & (bsxDouble | bsxDoubleAlt | bsxDoubleOutline)) != 0;
-    const bool grad = (I.Border & bsxGradient) != 0;
-    const TBtnFrameInfo frame = I;
+void DrawVectorFrame(TBtnFrameInfo& Info, TDIB& Surface) {
+    const uint8_t style = Info.Style;
+    const float lineUnit = LineF(Info), scale = ScaleOf(Info);
+    const int32_t lineUnitInt = LineI(Info);
+    const float lit = std::clamp(Info.Lit, 0.0f, 1.0f);
+    const bool fullyLit = lit >= 1.0f;
+    const bool doubleBorder = (Info.Border & (bsxDouble | bsxDoubleAlt | bsxDoubleOutline)) != 0;
+    const bool gradientBorder = (Info.Border & bsxGradient) != 0;
+    const TBtnFrameInfo frame = Info;
 
-    bool draw = style > FS_VectorTransparent && style <= FS_Pad2Color;
-    const bool stepFour = draw && style != FS_Pad && style != FS_TitleBar && !IsOutlineStyle(style);
-    if (IsOutlineStyle(style) && I.Border == 0) return; // nothing drawn, rectangle unchanged
+    bool drawsFrame = style > FS_VectorTransparent && style <= FS_Pad2Color;
+    const bool outlineFromBorder = drawsFrame && style != FS_Pad && style != FS_TitleBar && !IsOutlineStyle(style);
+    if (IsOutlineStyle(style) && Info.Border == 0) return; // nothing drawn, rectangle unchanged
 
-    // 1. Face colour and bevel amount.
-    uint32_t F = Px(I.FaceColor);
-    if (style == FS_Pad && I.ExtraColor != 0) {
-        const uint32_t e = Px(I.ExtraColor);
-        if (I.Pulse > 0)
-            F = AddAll(e, int64_t(Round(96.0 * I.Pulse)));
+    // Face colour and the bevel amount taken from it.
+    uint32_t face = Px(Info.FaceColor);
+    if (style == FS_Pad && Info.ExtraColor != 0) {
+        const uint32_t extra = Px(Info.ExtraColor);
+        if (Info.Pulse > 0)
+            face = AddAll(extra, int64_t(Round(96.0 * Info.Pulse)));
         else
-            F = Pack(Round(Ch(F, 0) * lit + Ch(e, 0) * (1 - lit)), Round(Ch(F, 1) * lit + Ch(e, 1) * (1 - lit)),
-                     Round(Ch(F, 2) * lit + Ch(e, 2) * (1 - lit)), 255);
+            face = Pack(Round(Ch(face, 0) * lit + Ch(extra, 0) * (1 - lit)),
+                        Round(Ch(face, 1) * lit + Ch(extra, 1) * (1 - lit)),
+                        Round(Ch(face, 2) * lit + Ch(extra, 2) * (1 - lit)), 255);
     } else if (style == FS_Pad2Color) {
-        F = Pack(71, 66, 58, 255);
+        face = Pack(71, 66, 58, 255);
     }
-    double A = 3.85 * Lum(F);
+    double bevelAmount = 3.85 * Lum(face);
 
-    // 2. Defaults, 3. style set-up.
-    double t = u, o = 0, w = 0, C = 0;
-    int b = 60, f = 60;
-    bool hasOutline = stepFour;
-    double outlineW = 0, shadow = 0;
-    uint32_t padOutline = 0;
+    // Defaults, then each style's set-up.
+    double lineWidth = lineUnit, doubleRoom = 0, lightOffset = 0, darkOffset = 0;
+    int faceContrast = 60, backContrast = 60;
+    bool hasOutlineColour = outlineFromBorder;
+    double outlineWidth = 0, shadowOffset = 0;
+    uint32_t padOutlineColour = 0;
     auto add = [](uint32_t c, double n) { return AddAll(c, int64_t(Round(n))); };
     switch (style) {
     case FS_SoberCombo:
-    case FS_DistinctArrow: w = A * (16 * lit + 43.44), C = A * (16 * lit + 19.7), b = 50, f = 50; break;
+    case FS_DistinctArrow:
+        lightOffset = bevelAmount * (16 * lit + 43.44), darkOffset = bevelAmount * (16 * lit + 19.7), faceContrast = 50,
+        backContrast = 50;
+        break;
     case FS_SoberDarkBottom:
-        b = grad ? 85 : 35;
-        if (!lit1)
-            w = 18.4 * A, C = -22 * A, t = std::max(t, 1.1);
+        faceContrast = gradientBorder ? 85 : 35;
+        if (!fullyLit)
+            lightOffset = 18.4 * bevelAmount, darkOffset = -22 * bevelAmount, lineWidth = std::max(lineWidth, 1.1);
         else
-            w = -18 * A, C = -26 * A, t += 0.2 * u;
+            lightOffset = -18 * bevelAmount, darkOffset = -26 * bevelAmount, lineWidth += 0.2 * lineUnit;
         break;
     case FS_SoberFlat:
-        if (!lit1)
-            C = 14.4 * A, b = 60;
+        if (!fullyLit)
+            darkOffset = 14.4 * bevelAmount, faceContrast = 60;
         else
-            F = add(F, -5 * A), C = -14 * A, b = 35;
+            face = add(face, -5 * bevelAmount), darkOffset = -14 * bevelAmount, faceContrast = 35;
         break;
     case FS_SoberLight:
-        if (lit > 0) F = add(F, 10 * A * lit), A = A * (1 + lit / 2);
-        C = 14.4 * A, b = 60;
+        if (lit > 0) face = add(face, 10 * bevelAmount * lit), bevelAmount = bevelAmount * (1 + lit / 2);
+        darkOffset = 14.4 * bevelAmount, faceContrast = 60;
         break;
     case FS_SoberLightFill: {
-        const int64_t k = 256 + int64_t(Round(128.0 * lit));
-        F = Pack(Ch(F, 0) * k / 256, Ch(F, 1) * k / 256, Ch(F, 2) * k / 256, Ch(F, 3) * k / 256);
-        t = 0, b = 60;
+        const int64_t brighten = 256 + int64_t(Round(128.0 * lit));
+        face = Pack(Ch(face, 0) * brighten / 256, Ch(face, 1) * brighten / 256, Ch(face, 2) * brighten / 256,
+                    Ch(face, 3) * brighten / 256);
+        lineWidth = 0, faceContrast = 60;
         break;
     }
-    case FS_SoberGlass: t = u - 0.60710678118, F = add(F, 20 * lit), C = 14.4 * A, b = 60; break;
-    case FS_SoberPlain: F = add(F, -5 * A * lit), t = 0, b = 60; break;
-    case FS_DigiWheel:
-    case FS_SoberSunken: C = -20 * A, b = 60; break;
-    case FS_Channel:
-        f = 70;
-        if (!lit1)
-            w = 11.2 * A, C = -19.4 * A;
-        else
-            w = -20.4 * A, C = -23.6 * A, t += 0.2 * u;
-        b = 60;
+    case FS_SoberGlass:
+        lineWidth = lineUnit - 0.60710678118, face = add(face, 20 * lit), darkOffset = 14.4 * bevelAmount,
+        faceContrast = 60;
         break;
-    case FS_PanelTab: t = 0, b = lit == 0 ? 43 : 60; break;
-    case FS_ColorBtn: C = 14.4 * A, b = 60; break;
-    case FS_Pad2Color: w = 18.4 * A, C = -22 * A, t = std::max(t, 1.1), b = grad ? 85 : 35; break;
+    case FS_SoberPlain: face = add(face, -5 * bevelAmount * lit), lineWidth = 0, faceContrast = 60; break;
+    case FS_DigiWheel:
+    case FS_SoberSunken: darkOffset = -20 * bevelAmount, faceContrast = 60; break;
+    case FS_Channel:
+        backContrast = 70;
+        if (!fullyLit)
+            lightOffset = 11.2 * bevelAmount, darkOffset = -19.4 * bevelAmount;
+        else
+            lightOffset = -20.4 * bevelAmount, darkOffset = -23.6 * bevelAmount, lineWidth += 0.2 * lineUnit;
+        faceContrast = 60;
+        break;
+    case FS_PanelTab: lineWidth = 0, faceContrast = lit == 0 ? 43 : 60; break;
+    case FS_ColorBtn: darkOffset = 14.4 * bevelAmount, faceContrast = 60; break;
+    case FS_Pad2Color:
+        lightOffset = 18.4 * bevelAmount, darkOffset = -22 * bevelAmount, lineWidth = std::max(lineWidth, 1.1),
+        faceContrast = gradientBorder ? 85 : 35;
+        break;
     case FS_SoberOutline:
     case FS_SoberOutlineColor:
     case FS_SoberOutlineTransparent:
     case FS_SoberOutlineSwitch:
     case FS_SoberOutlineFill:
         if (style == FS_SoberOutline)
-            F = WithAlpha(F, 255 - int(Round(160.0 * lit)));
+            face = WithAlpha(face, 255 - int(Round(160.0 * lit)));
         else if (style != FS_SoberOutlineColor) {
             if (lit == 0)
-                draw = false;
+                drawsFrame = false;
             else
-                F = WithAlpha(F, int(Round(255.0 * lit)));
+                face = WithAlpha(face, int(Round(255.0 * lit)));
         }
-        t = (I.Border & bsxDouble) ? 1.6 * s - 0.70710678118 : u - 0.40710678118;
+        lineWidth = (Info.Border & bsxDouble) ? 1.6 * scale - 0.70710678118 : lineUnit - 0.40710678118;
         break;
     case FS_SoberPlainFadeIn:
         if (lit == 0)
-            draw = false;
+            drawsFrame = false;
         else
-            F = WithAlpha(F, int(Round(255.0 * lit))), t = 0, b = 60;
+            face = WithAlpha(face, int(Round(255.0 * lit))), lineWidth = 0, faceContrast = 60;
         break;
     case FS_Pad: {
-        outlineW = Round(0.8 * u);
+        outlineWidth = Round(0.8 * lineUnit);
         const double width = frame.Right - frame.Left, height = frame.Bottom - frame.Top;
-        if (doubleKind) {
-            t = u + Round((std::max(width, height) - u) * 0.04);
-            padOutline = add(F, -(18 * lit + 6) * A);
+        if (doubleBorder) {
+            lineWidth = lineUnit + Round((std::max(width, height) - lineUnit) * 0.04);
+            padOutlineColour = add(face, -(18 * lit + 6) * bevelAmount);
         } else {
-            t = u + 0.15 + lit * Round(u - Round(0.8 * u));
-            padOutline = add(F, -(4 * lit + 20) * A);
+            lineWidth = lineUnit + 0.15 + lit * Round(lineUnit - Round(0.8 * lineUnit));
+            padOutlineColour = add(face, -(4 * lit + 20) * bevelAmount);
         }
         break;
     }
-    case FS_TitleBar: t = 0; break;
+    case FS_TitleBar: lineWidth = 0; break;
     default: // FS_Sober and any later style
-        if (!lit1)
-            w = 18.4 * A, C = -6 * A, b = 60;
+        if (!fullyLit)
+            lightOffset = 18.4 * bevelAmount, darkOffset = -6 * bevelAmount, faceContrast = 60;
         else
-            w = -18 * A, C = -22 * A, t += 0.1 * u, b = 35;
+            lightOffset = -18 * bevelAmount, darkOffset = -22 * bevelAmount, lineWidth += 0.1 * lineUnit,
+            faceContrast = 35;
         break;
     }
 
-    // 4. Outline colour and widths.
-    uint32_t oc1 = 0, oc2 = 0;
-    bool ocGradient = false, blackFill = false;
-    if (stepFour) {
-        if (I.Border == 0) {
-            hasOutline = false;
-        } else if (I.Border & (bsxRoom | bsxBlackFill)) {
-            hasOutline = false;
-            outlineW = BorderWidthEx(I.Border) * u;
-            blackFill = (I.Border & bsxBlackFill) != 0;
+    // Outline colour and widths from the border set.
+    uint32_t outlineColour = 0, outlineTopColour = 0;
+    bool outlineGradient = false, blackFill = false;
+    if (outlineFromBorder) {
+        if (Info.Border == 0) {
+            hasOutlineColour = false;
+        } else if (Info.Border & (bsxRoom | bsxBlackFill)) {
+            hasOutlineColour = false;
+            outlineWidth = BorderWidthEx(Info.Border) * lineUnit;
+            blackFill = (Info.Border & bsxBlackFill) != 0;
         } else {
-            const bool opaque = (I.Border & (bsxOpaque | bsxColor)) != 0;
+            const bool opaque = (Info.Border & (bsxOpaque | bsxColor)) != 0;
             auto make = [&](double off) {
-                uint32_t S = add(F, off), P = Px(I.BackColor);
-                if (I.Border & bsxColor) std::swap(S, P);
-                return OutlineColor(S, P, b, f, opaque);
+                uint32_t faceSide = add(face, off), backSide = Px(Info.BackColor);
+                if (Info.Border & bsxColor) std::swap(faceSide, backSide);
+                return OutlineColor(faceSide, backSide, faceContrast, backContrast, opaque);
             };
-            oc1 = make(C);
-            if (opaque && grad) oc2 = make(w), ocGradient = true;
-            outlineW = u;
-            if (doubleKind) o = 2.0 * ui;
-            if (I.Border & bsxDoubleOutline)
-                outlineW = 2 * u;
+            outlineColour = make(darkOffset);
+            if (opaque && gradientBorder) outlineTopColour = make(lightOffset), outlineGradient = true;
+            outlineWidth = lineUnit;
+            if (doubleBorder) doubleRoom = 2.0 * lineUnitInt;
+            if (Info.Border & bsxDoubleOutline)
+                outlineWidth = 2 * lineUnit;
             else if (lit == 0 || style == FS_SoberCombo || style == FS_DistinctArrow || style == FS_Pad2Color) {
-                if (I.Border & bsxDoubleAlt)
-                    outlineW = 1.2 * u, shadow = 0.8 * u;
-                else if (I.Border & bsxDouble)
-                    outlineW = 1.75 * u, shadow = 0.25 * u;
+                if (Info.Border & bsxDoubleAlt)
+                    outlineWidth = 1.2 * lineUnit, shadowOffset = 0.8 * lineUnit;
+                else if (Info.Border & bsxDouble)
+                    outlineWidth = 1.75 * lineUnit, shadowOffset = 0.25 * lineUnit;
             }
         }
     }
 
-    TVectorRenderer* r = draw ? Renderer(Surface) : nullptr;
-    if (r) {
-        const Pen pen{r, Surface};
-        vs::Get<vs::SetInt>(r, VS_SetRenderState)(r, 0);
+    TVectorRenderer* renderer = drawsFrame ? Renderer(Surface) : nullptr;
+    if (renderer) {
+        const Pen pen{renderer, Surface};
+        vs::Get<vs::SetInt>(renderer, VS_SetRenderState)(renderer, 0);
         auto whole = [](float v) { return int32_t(std::clamp(Round(v), -1e9, 1e9)); };
         const bool finite = std::isfinite(frame.Left) && std::isfinite(frame.Top) && std::isfinite(frame.Right) &&
                             std::isfinite(frame.Bottom);
@@ -733,69 +747,73 @@ void DrawVectorFrame(TBtnFrameInfo& I, TDIB& Surface) {
                              0xFF000000u);
         const bool paths = !AllNoOutline(frame);
         const double y0 = frame.Top, y1 = frame.Bottom;
-        // Outline ring: its inner edge meets the face (inset t + o) unless the
-        // face reaches under it.
-        const double ringIn = o + std::max(t, outlineW), ringOut = ringIn - outlineW;
-        const bool ring = paths && outlineW > 0 && (hasOutline || style == FS_Pad);
-        // A double border's second line: a faint copy of the ring in the
-        // room left outside it, dropped by the shadow offset.
-        if (ring && hasOutline && doubleKind && !(I.Border & bsxDoubleOutline)) {
-            const double w2 = std::max(0.5 * o, double(u));
+        // Outline ring: its inner edge meets the face (inset by the line width
+        // and the double border's room) unless the face reaches under it.
+        const double ringIn = doubleRoom + std::max(lineWidth, outlineWidth), ringOut = ringIn - outlineWidth;
+        const bool ring = paths && outlineWidth > 0 && (hasOutlineColour || style == FS_Pad);
+        // A double border's second line: a faint copy of the ring in the room
+        // left outside it, dropped by the shadow offset.
+        if (ring && hasOutlineColour && doubleBorder && !(Info.Border & bsxDoubleOutline)) {
+            const double secondWidth = std::max(0.5 * doubleRoom, double(lineUnit));
             pen.Begin();
             TBtnFrameInfo moved = frame;
-            moved.Top += float(shadow), moved.Bottom += float(shadow);
+            moved.Top += float(shadowOffset), moved.Bottom += float(shadowOffset);
             pen.Outline(moved, 0);
-            pen.Outline(moved, w2);
-            pen.Fill(WithAlpha(0xFF000000u | (oc1 & 0xFFFFFF), Ch(oc1, 3) / 3), VD_FillEvenOdd);
+            pen.Outline(moved, secondWidth);
+            pen.Fill(WithAlpha(0xFF000000u | (outlineColour & 0xFFFFFF), Ch(outlineColour, 3) / 3), VD_FillEvenOdd);
         }
         const Face kind = FaceKind(style);
         if (paths && kind != Face::None) {
-            const double hi = Round(b * 0.18), lo = Round(b * 0.12);
+            const double highlight = Round(faceContrast * 0.18), lowlight = Round(faceContrast * 0.12);
             // Room or black fill without an outline: the face leaves the room free.
-            const double faceInset = o + (hasOutline || !stepFour ? t : std::max(t, outlineW));
+            const double faceInset =
+                doubleRoom + (hasOutlineColour || !outlineFromBorder ? lineWidth : std::max(lineWidth, outlineWidth));
             pen.Begin();
             pen.Outline(frame, faceInset);
             switch (kind) {
             case Face::Raised: {
-                const double top = hi * (1 - lit) - lo * lit, bottom = -lo * (1 - lit) + lo / 2 * lit;
-                if (Ch(F, 3) == 255)
-                    pen.FillV(AddRGB(F, int64_t(top)), AddRGB(F, int64_t(bottom)), y0, y1);
+                const double top = highlight * (1 - lit) - lowlight * lit,
+                             bottom = -lowlight * (1 - lit) + lowlight / 2 * lit;
+                if (Ch(face, 3) == 255)
+                    pen.FillV(AddRGB(face, int64_t(top)), AddRGB(face, int64_t(bottom)), y0, y1);
                 else
-                    pen.Fill(F);
+                    pen.Fill(face);
                 break;
             }
-            case Face::Sunken: pen.FillV(AddRGB(F, int64_t(-lo)), AddRGB(F, int64_t(hi / 2)), y0, y1); break;
+            case Face::Sunken:
+                pen.FillV(AddRGB(face, int64_t(-lowlight)), AddRGB(face, int64_t(highlight / 2)), y0, y1);
+                break;
             case Face::Glass:
-                pen.Fill(F);
+                pen.Fill(face);
                 // The sheen: white fading out towards the middle.
                 pen.FillV(0x50505050u, 0, y0, (y0 + y1) / 2, VD_Fill, 1);
                 break;
-            default: pen.Fill(F); break;
+            default: pen.Fill(face); break;
             }
         }
         if (ring) {
             pen.Ring(frame, ringOut, ringIn);
             if (style == FS_Pad)
-                pen.Fill(padOutline, VD_FillEvenOdd);
-            else if (ocGradient)
-                pen.FillV(oc2, oc1, y0, y1, VD_FillEvenOdd);
+                pen.Fill(padOutlineColour, VD_FillEvenOdd);
+            else if (outlineGradient)
+                pen.FillV(outlineTopColour, outlineColour, y0, y1, VD_FillEvenOdd);
             else
-                pen.Fill(oc1, VD_FillEvenOdd);
+                pen.Fill(outlineColour, VD_FillEvenOdd);
         }
-        if (paths && IsOutlineStyle(style) && t > 0) {
+        if (paths && IsOutlineStyle(style) && lineWidth > 0) {
             pen.Begin();
-            pen.Outline(frame, t);
-            pen.Stroke(F, 2 * t);
+            pen.Outline(frame, lineWidth);
+            pen.Stroke(face, 2 * lineWidth);
         }
     }
 
-    // 6. Inner rectangle.
-    TBtnFrameInfo in = Shrunk(frame, u + o);
+    // Inner rectangle.
+    TBtnFrameInfo in = Shrunk(frame, lineUnit + doubleRoom);
     GetFrameInnerRect(in);
-    double grow = u;
+    double grow = lineUnit;
     if (style == FS_DistinctArrow || style == FS_Pad2Color) grow = 0; // room for their heavier outline
-    I.Left = float(in.Left - grow), I.Top = float(in.Top - grow);
-    I.Right = float(in.Right + grow), I.Bottom = float(in.Bottom + grow);
+    Info.Left = float(in.Left - grow), Info.Top = float(in.Top - grow);
+    Info.Right = float(in.Right + grow), Info.Bottom = float(in.Bottom + grow);
 }
 
 // -------------------------------------------------------------------- arrow

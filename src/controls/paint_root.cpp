@@ -526,6 +526,11 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                 OsCombineRgn(clipR, clipR, saved, OS_RGN_AND);
                 OsSelectClipRgnDevice(sdc, clipR);
                 OsDeleteRgn(clipR);
+                // A paint that changes the tree (hides, moves, invalidates)
+                // meets a locked list: it is neither used nor rebuilt during
+                // the walk, the change's invalidation covers the plain
+                // rectangle, and the next paint rebuilds and repaints it.
+                ++list->LockCount;
                 try {
                     for (int32_t i = list->Count - 1; i >= 0; --i) {
                         const TPaintEntry& e = list->Entry(i);
@@ -534,9 +539,11 @@ bool PaintQuickWindow(TWinControl* Window, OsHDC Dc, TDIB* Target, bool PaintMes
                         PaintEntry(*surface, sdc, e);
                     }
                 } catch (...) {
+                    --list->LockCount;
                     RestoreClip(sdc, saved);
                     throw;
                 }
+                --list->LockCount;
                 RestoreClip(sdc, saved);
             }
             if (temp) temp->DrawToDC(Dc, box.Left, box.Top, box);
@@ -673,6 +680,8 @@ bool RouteWheel(TControl* Sender, const TMessage& Wheel, bool AsMessage) {
 
 void CaptureMouse(TControl* Control) {
     if (!Control) return;
+    // Any control may be remembered: each one's destruction must reach us.
+    ControlDestroyedHook = ForgetQuickControl;
     g_rememberedCapture = Control;
     SetCaptureControl(Control);
     g_rememberedCapture = Control;
@@ -721,7 +730,10 @@ bool IsTouchTarget(const TControl* Control) {
 }
 
 TControl* ContextMenuTarget() { return g_contextTarget; }
-void SetContextMenuTarget(TControl* Control) { g_contextTarget = Control; }
+void SetContextMenuTarget(TControl* Control) {
+    ControlDestroyedHook = ForgetQuickControl;
+    g_contextTarget = Control;
+}
 
 void ForgetQuickControl(TControl* Control) {
     if (g_contextTarget == Control) g_contextTarget = nullptr;

@@ -1,5 +1,6 @@
 #include "dsp/library_location.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/fpu.h"
@@ -21,14 +22,6 @@ constexpr const char16_t* kPathsKey = u"Software\\Corvane\\Shared\\Paths";
 // longer is not a usable path on the target system.
 constexpr uint32_t kMaxRegistryPathChars = 32767;
 constexpr uint32_t kProgramPathChars = 520;
-
-bool IsDelimiter(char16_t c) {
-#if defined(_WIN32)
-    return c == u'\\' || c == u'/' || c == u':';
-#else
-    return c == OS_PATH_DELIM;
-#endif
-}
 
 // A string value of the key under one root: only string types are taken,
 // the text is cut at its first terminator and never assumed to have one.
@@ -75,18 +68,18 @@ std::u16string ReadPathSetting(const char16_t* name) {
 
 std::u16string ExtractFileName(const std::u16string& path) {
     size_t i = path.size();
-    while (i > 0 && !IsDelimiter(path[i - 1])) --i;
+    while (i > 0 && !OsIsPathDelimiter(path[i - 1])) --i;
     return path.substr(i);
 }
 
 std::u16string ExtractFilePath(const std::u16string& path) {
     size_t i = path.size();
-    while (i > 0 && !IsDelimiter(path[i - 1])) --i;
+    while (i > 0 && !OsIsPathDelimiter(path[i - 1])) --i;
     return path.substr(0, i);
 }
 
 std::u16string IncludeTrailingDelimiter(const std::u16string& folder) {
-    if (folder.empty() || IsDelimiter(folder.back())) return folder;
+    if (folder.empty() || OsIsPathDelimiter(folder.back())) return folder;
     return folder + OS_PATH_DELIM;
 }
 
@@ -150,11 +143,32 @@ OsModule LoadSharedLibrary(const std::u16string& name, bool nameOnly) {
     OsSetDllDirectory(folder.c_str());
     uint32_t previousMode = OsSetErrorMode(OS_SEM_NOOPENFILEERRORBOX | OS_SEM_FAILCRITICALERRORS);
     OsModule module;
+    int32_t error;
     {
         OsFpuStateGuard fpu;
         module = OsLoadLibrary(path.c_str());
+        error = OsGetLastError();
     }
     OsSetErrorMode(previousMode);
     OsSetDllDirectory(previousFolder.empty() ? nullptr : previousFolder.c_str());
+    OsSetLastError(error);
     return module;
+}
+
+std::u16string DescribeLoadFailure(const std::u16string& name, bool nameOnly, int32_t lastError) {
+    std::u16string path = ResolveLibraryPath(name, nameOnly);
+    if (ExtractFilePath(path).empty()) {
+        std::vector<std::u16string> seen;
+        std::u16string folders;
+        for (const std::u16string* folder :
+             {&Folders().SharedDllFolder, &Folders().EngineFolder, &Folders().ProgramFolder}) {
+            if (folder->empty() || std::find(seen.begin(), seen.end(), *folder) != seen.end()) continue;
+            seen.push_back(*folder);
+            folders += (folders.empty() ? u"" : u", ") + *folder;
+        }
+        return path + u" not found (folders searched: " + (folders.empty() ? u"none" : folders) + u")";
+    }
+    return path + u" not loadable: " +
+           (lastError == OS_ERROR_BAD_EXE_FORMAT ? u"not a complete shared library of this machine"
+                                                 : u"the system loader refused it or a library it needs");
 }

@@ -33,8 +33,15 @@ std::u16string ResolveLibraryPath(const std::u16string& name, bool nameOnly);
 // Resolves, points the extra search folder at the library's folder (left in
 // place afterwards, so the library's own dependencies load beside it), and
 // loads with no error box and with the floating-point control words saved
-// and restored. Returns null on failure and reports nothing.
+// and restored. Returns null on failure and reports nothing; the loader's
+// last error is left as the load set it.
 OsModule LoadSharedLibrary(const std::u16string& name, bool nameOnly);
+
+// After a failed LoadSharedLibrary with the loader's last error: whether the
+// library was not found (with the folders searched) or found and not
+// loadable (with its path), e.g. "dsp_ippv2.so not found (folders searched:
+// /opt/a/, /usr/lib/b/)".
+std::u16string DescribeLoadFailure(const std::u16string& name, bool nameOnly, int32_t lastError);
 
 // A string value of the shared-paths key: the user's, or the machine's when
 // the user has none or an empty one; empty when neither has it.

@@ -13,11 +13,9 @@ TSignalTable Signal{};
 const char* const SignalEntryNames[kSignalEntryCount] = {
 #define SIGNAL_ENTRY(Name, Result, Params) #Name,
 #define SIGNAL_ENTRY_AGAIN(Name, N) #Name,
-#define SIGNAL_ENTRY_UNTYPED(Name) #Name,
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 };
 
 namespace {
@@ -28,6 +26,8 @@ OsModule g_handle = nullptr;
 enum class LoadState { NotTried, Loaded, Failed };
 LoadState g_state = LoadState::NotTried;
 bool g_result = false;
+// Built on first failure only, so nothing with a constructor runs at load.
+std::u16string* g_failure = nullptr;
 
 // Library-wide floating-point environment: x87 with all exceptions masked,
 // 64-bit mantissa, round to nearest; SSE with all exceptions masked, flush
@@ -58,8 +58,12 @@ bool LoadSignalLibraryNamed(const char16_t* fileName) {
     if (g_state == LoadState::Loaded && g_handle) return true;
     if (g_state == LoadState::Failed) return g_result;
 
-    g_handle = LoadSharedLibrary(fileName ? fileName : u"", true);
+    const std::u16string name = fileName ? fileName : u"";
+    g_handle = LoadSharedLibrary(name, true);
     if (!g_handle) {
+        const int32_t error = OsGetLastError();
+        if (!g_failure) g_failure = new std::u16string;
+        *g_failure = u"signal library " + DescribeLoadFailure(name, true, error);
         std::memset(&Signal, 0, sizeof Signal);
         g_state = LoadState::Failed;
         g_result = false;
@@ -84,6 +88,11 @@ bool LoadSignalLibraryNamed(const char16_t* fileName) {
 
 OsModule SignalLibHandle() { return g_handle; }
 
+const std::u16string& SignalLibraryFailure() {
+    static const std::u16string none;
+    return g_failure ? *g_failure : none;
+}
+
 void UnloadSignalLibrary() {
     // Entries are cleared first, so nothing can call into a freed module.
     std::memset(&Signal, 0, sizeof Signal);
@@ -91,4 +100,6 @@ void UnloadSignalLibrary() {
     g_handle = nullptr;
     g_state = LoadState::NotTried;
     g_result = false;
+    delete g_failure;
+    g_failure = nullptr;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "dsp/signal_types.h"
 #include "platform/library.h"
@@ -16,11 +17,9 @@
 struct TSignalTable {
 #define SIGNAL_ENTRY(Name, Result, Params) Result(VELTO_CALL* Name) Params;
 #define SIGNAL_ENTRY_AGAIN(Name, N) decltype(Name) Name##_##N;
-#define SIGNAL_ENTRY_UNTYPED(Name) void* Name;
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 };
 
 constexpr int kSignalEntryCount = 424;
@@ -31,11 +30,9 @@ namespace signal_slot {
 enum : int {
 #define SIGNAL_ENTRY(Name, Result, Params) Name,
 #define SIGNAL_ENTRY_AGAIN(Name, N) Name##_##N,
-#define SIGNAL_ENTRY_UNTYPED(Name) Name,
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
     Count
 };
 } // namespace signal_slot
@@ -44,12 +41,9 @@ static_assert(signal_slot::Count == kSignalEntryCount);
     static_assert(offsetof(TSignalTable, Name) == signal_slot::Name * sizeof(void*), #Name);
 #define SIGNAL_ENTRY_AGAIN(Name, N)                                                                                    \
     static_assert(offsetof(TSignalTable, Name##_##N) == signal_slot::Name##_##N * sizeof(void*), #Name);
-#define SIGNAL_ENTRY_UNTYPED(Name)                                                                                     \
-    static_assert(offsetof(TSignalTable, Name) == signal_slot::Name * sizeof(void*), #Name);
 #include "dsp/signal_entries.inc"
 #undef SIGNAL_ENTRY
 #undef SIGNAL_ENTRY_AGAIN
-#undef SIGNAL_ENTRY_UNTYPED
 // The three groups in binding order: 7 core, 347 signal ("ipps"), 70 image ("ippi").
 static_assert(signal_slot::ippGetLibVersion == 6 && signal_slot::ippsInterleave_16s == 7);
 static_assert(signal_slot::ippsRound_64f == 353 && signal_slot::ippiRGBToGray_8u_AC4C1R == 354);
@@ -71,5 +65,8 @@ bool LoadSignalLibraryNamed(const char16_t* fileName);
 bool BindEntry(void** entry, const char* name);
 // The loaded module, or null; the vector bridge finds its factory here.
 OsModule SignalLibHandle();
+// Why the last load found no library: not found (the folders searched) or
+// not loadable (its path and why); empty when it loaded or was not tried.
+const std::u16string& SignalLibraryFailure();
 // Frees the module, clears the handle and every entry.
 void UnloadSignalLibrary();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dsp/signal_table.h"
-#include "effect/test_plug.h"
+#include "effect/switchable_effect.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
 
@@ -34,7 +34,9 @@ extern "C" OS_API TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* hos
     try {
         const std::u16string missing = MissingInstanceEntries();
         if (!missing.empty()) {
-            Report(u"signal-library entry missing: " + missing);
+            // A library that never loaded is the cause; say so first.
+            const std::u16string& failure = SignalLibraryFailure();
+            Report((failure.empty() ? u"" : failure + u"; ") + u"signal-library entry missing: " + missing);
             return nullptr;
         }
         auto* plug = new TTestPlug(host, tag);

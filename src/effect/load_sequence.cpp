@@ -5,12 +5,18 @@
 
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
+#include "controls/quick_btn.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
+#include "menus/button_menus.h"
+#include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "platform/window.h"
+#include "plug/editor_services.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
 #include "text/font_aliases.h"
@@ -28,13 +34,13 @@ void LoadSignalStep() {
     int bound = 0;
     const void* const* slots = reinterpret_cast<const void* const*>(&Signal);
     for (int i = 0; i < kSignalEntryCount; ++i) bound += slots[i] != nullptr;
-    std::u16string where = u"not found";
+    std::u16string what = SignalLibraryFailure().empty() ? u"signal library not found" : SignalLibraryFailure();
     if (OsModule m = SignalLibHandle()) {
         char16_t path[1024];
         uint32_t n = OsGetModuleFileName(m, path, 1024);
-        where = n && n < 1024 ? std::u16string(path, n) : u"(path unknown)";
+        what = u"signal library " + (n && n < 1024 ? std::u16string(path, n) : u"(path unknown)");
     }
-    std::u16string line = u"VeltoPlug: signal library " + where + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
+    std::u16string line = u"VeltoPlug: " + what + u", " + os::ToUtf16(std::to_string(bound)) + u" of " +
                           os::ToUtf16(std::to_string(kSignalEntryCount)) + u" entries bound" +
                           (all ? u"" : u" (incomplete)");
     OsOutputDebugString(line.c_str());
@@ -57,14 +63,41 @@ void FreeTouchStep() {
     FreeTouchTools();
 }
 
-// The timers' finalisation: the shared animation timer is released (it drops
-// any step still registered) before the timer window goes.
+// The button unit's finalisation releases the shared animation timer (it
+// drops any step still registered) before the timer window goes.
 void FinishTimers() {
-    ReleaseAnimTimer();
+    QuickBtnUnitFinish();
     FinalizeQuickTimers();
 }
 
-// Order of the Overview's Load paragraph.
+// The popup menus need the fonts and the display metrics; the plug-in's
+// navigation message reaches the open menu through them.
+void InitMenusStep() {
+    InitQuickMenus();
+    InstallButtonMenus();
+    PopupHostCommand = [](int32_t code, VpWord value) -> VpWord { return OpenMenuHostCommand(code, value); };
+}
+
+void FreeMenusStep() {
+    PopupHostCommand = nullptr;
+    RemoveButtonMenus();
+    FinalizeQuickMenus();
+}
+
+// Whatever this library still has registered with the window system when
+// the unload begins (a host that frees it with an editor shown, its timers
+// and hooks live) goes first, on the unloading thread, while every object
+// and its code are still there; the steps below then find nothing left
+// that the system could call after the code has gone.
+void RemoveRegistrations() {
+    static const int anchor = 0;
+    OsRemoveModuleRegistrations(&anchor);
+}
+
+// Dependency order: each step uses only what the steps above it set up
+// (the heap and number format first, then the signal library, the helper,
+// surfaces, text, touch, metrics and the look, the animation timer, the
+// popup menus; the sweep of what is left registered runs first at unload).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -76,8 +109,11 @@ const TLoadStep kSteps[] = {
     {"text", TextStartup, TextShutdown},
     {"touch tools", InitTouchStep, FreeTouchStep},
     {"display metrics", InitDispMetrics, FreeDispMetrics},
+    {"forms", InitWPFormsUnit, nullptr},
     {"control look settings", LoadHighVisibility, nullptr},
-    {"animation timer", InitAnimTimer, FinishTimers},
+    {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
+    {"popup menus", InitMenusStep, FreeMenusStep},
+    {"window-system registrations", nullptr, RemoveRegistrations},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

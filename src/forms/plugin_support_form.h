@@ -8,6 +8,7 @@
 // Threads: the host's user-interface thread, which created the form.
 #pragma once
 
+#include "forms/wp_control.h"
 #include "forms/wp_form.h"
 
 class TPluginSupportForm : public TCustomWPForm {
@@ -23,12 +24,14 @@ protected:
     void Paint() override;
 
 private:
-    bool routingWheel_ = false;
+    TPanelWheelRouting wheel_;
 };
 
 // Window 0 hides the panel and leaves it without a parent window; otherwise
-// the panel's window moves into Window and is shown.
-void SetEditorParentWindow(TWinControl* Panel, OsHWND Window);
+// the panel's window moves into Window and is shown. A Window that is not a
+// window (a host's stale handle) changes nothing and answers false; the
+// panel keeps its own window, so the handle the editor reports stays valid.
+bool SetEditorParentWindow(TWinControl* Panel, OsHWND Window);
 // The panel's window moves into ParentControl's window (when given) or
 // Window; its visibility stays as it is.
 void SetEditorParent(TWinControl* Panel, OsHWND Window, TWinControl* ParentControl);

@@ -56,6 +56,11 @@ TModalResult TUnpaintedWPForm::ShowModal() {
     return r;
 }
 
+std::vector<TWinControl*> TUnpaintedWPForm::TabList() const {
+    if (Parent() && Screen && Screen->ActiveControl() == this) return {};
+    return TCustomWPForm::TabList();
+}
+
 void TUnpaintedWPForm::WndProc(TMessage& m) {
     switch (m.Msg) {
     case OS_WM_ACTIVATE:
@@ -68,6 +73,31 @@ void TUnpaintedWPForm::WndProc(TMessage& m) {
             }
         }
         break;
+    case OS_WM_SETFOCUS:
+        // Placed inside another control: entering makes it the parent form's active control.
+        if (Parent())
+            if (TCustomForm* pf = GetParentForm(Parent()); pf && pf != this) pf->SetActiveControlFromFocus(this);
+        break;
+    case OS_WM_KILLFOCUS:
+        TCustomWPForm::WndProc(m);
+        // Leaving to no window, or to the container itself: the focus goes to
+        // the topmost other visible windowed sibling. Focus that goes to a
+        // control or a foreign window stays there.
+        // Only inside the active form: focus lost with the activation stays lost.
+        if (Parent() && !(ComponentState & csDestroying)) {
+            auto going = reinterpret_cast<OsHWND>(m.WParam);
+            TCustomForm* pf = GetParentForm(Parent());
+            const bool active = pf && pf != this && pf->HandleAllocated() && OsGetActiveWindow() == pf->Handle();
+            if (active && (!going || (Parent()->HandleAllocated() && going == Parent()->Handle())))
+                for (int32_t i = Parent()->ControlCount() - 1; i >= 0; --i) {
+                    TControl* c = Parent()->Controls(i);
+                    if (c == this || !c->IsWindowed() || !c->Visible()) continue;
+                    auto* w = static_cast<TWinControl*>(c);
+                    if (w->CanFocus() && w->HandleAllocated()) OsSetFocus(w->Handle());
+                    break;
+                }
+        }
+        return;
     case OS_WM_MOUSEACTIVATE:
         // Placed inside another control: a click focuses it and makes it the parent form's active control.
         if (Parent()) {

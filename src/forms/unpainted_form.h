@@ -21,6 +21,9 @@ public:
     // A stay-on-top form becomes a normal form first.
     TModalResult ShowModal() override;
     void WndProc(TMessage& Message) override;
+    // Placed inside another control and holding the focus itself: empty,
+    // so tab navigation of the parent form passes over it.
+    std::vector<TWinControl*> TabList() const override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -20,11 +20,17 @@ struct TWallpaperTile {
 // edge bands Border (left, top, right, bottom) and the origin (OX, OY); the
 // walk stops at ClipRight and ClipBottom. Each tile goes to Put. A wallpaper
 // whose inner part is empty (BW <= L + R) repeats nothing: the right band
-// follows the left one (the walk would otherwise never end).
+// follows the left one (the walk would otherwise never end). Bands are
+// clamped to the wallpaper first.
 template <typename F>
 void ForEachWallpaperTile(int32_t W, int32_t H, int32_t BW, int32_t BH, const TRect& Border, int32_t OX, int32_t OY,
                           int32_t ClipRight, int32_t ClipBottom, F&& Put) {
-    const int32_t L = Border.Left, T = Border.Top, R = Border.Right, B = Border.Bottom;
+    // Bands are clamped to the wallpaper (a negative or oversized band would
+    // read outside it, and the band arithmetic could overflow).
+    const int32_t L = std::clamp(Border.Left, 0, std::max(BW, 0));
+    const int32_t R = std::clamp(Border.Right, 0, std::max(BW - L, 0));
+    const int32_t T = std::clamp(Border.Top, 0, std::max(BH, 0));
+    const int32_t B = std::clamp(Border.Bottom, 0, std::max(BH - T, 0));
     auto row = [&](int32_t y, int32_t srcY, int32_t h) {
         int32_t x = 0;
         int32_t w0 = std::min(W, BW + OX) - R;

@@ -6,6 +6,7 @@
 #include "controls/menu_hooks.h"
 #include "controls/paint_root.h"
 #include "controls/quick_canvas.h"
+#include "controls/quick_win_control.h"
 #include "forms/snap.h"
 #include "framework/application.h"
 #include "framework/screen.h"
@@ -36,7 +37,20 @@ TDispMetrics* MetricsOf(const TControl* c) {
 
 TCustomWPForm* LastActiveWPForm() { return g_lastActive; }
 
+namespace {
+TRect g_workUnion{};
+bool g_workUnionKnown = false;
+} // namespace
+
+void InitWPFormsUnit() {
+    // Modal forms take the active form as their owner.
+    if (Application) Application->ModalPopupMode = TPopupMode::pmAuto;
+    g_workUnion = WorkAreaUnion();
+    g_workUnionKnown = true;
+}
+
 TRect WorkAreaUnion() {
+    if (g_workUnionKnown) return g_workUnion;
     TRect u{};
     bool first = true;
     uint32_t n = OsDesktopGetMonitorCount();
@@ -152,7 +166,18 @@ void TCustomWPForm::SetWindowBorder(const TRect& Value) {
     if (HandleAllocated())
         OsSetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                        OS_SWP_FRAMECHANGED | OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOZORDER | OS_SWP_NOACTIVATE);
-    if (Maximized() || (dx == 0 && dy == 0)) return;
+    if (Maximized()) {
+        // Maximised, the frame lies one frame width outside the work area.
+        OsWindowPlacement wp{};
+        wp.length = sizeof wp;
+        if (HandleAllocated() && OsGetWindowPlacement(Handle(), &wp)) {
+            const int32_t f = OsGetSystemMetrics(OS_SM_CXFRAME);
+            wp.ptMaxPosition = OsPoint{1 - f, 1 - f};
+            OsSetWindowPlacement(Handle(), &wp);
+        }
+        return;
+    }
+    if (dx == 0 && dy == 0) return;
     SetBounds(Left() - FloorHalf(dx), Top() - FloorHalf(dy), Width() + dx, Height() + dy);
 }
 
@@ -463,24 +488,26 @@ void TCustomWPForm::WndProc(TMessage& m) {
             }
         }
         return;
+    case OS_WM_GETMINMAXINFO:
+        TForm::WndProc(m);
+        if (auto* mmi = reinterpret_cast<OsMinMaxInfo*>(m.LParam)) {
+            // Sizing reaches from the collapsed client to the largest client.
+            const int32_t ncH = ncBorder_.Left + ncBorder_.Right, ncV = ncBorder_.Top + ncBorder_.Bottom;
+            mmi->ptMinTrackSize = OsPoint{ncH + CaptionSize.X, ncV + CaptionSize.Y};
+            mmi->ptMaxTrackSize = OsPoint{ncH + minMax_.Right, ncV + minMax_.Bottom};
+        }
+        m.Result = 0;
+        return;
     case OS_WM_WINDOWPOSCHANGING: {
         if (auto* p = reinterpret_cast<OsWindowPos*>(m.LParam)) PositionChanging(*p);
         TForm::WndProc(m);
         return;
     }
     case OS_WM_GESTURENOTIFY:
-        // An open menu owns the input: every gesture is blocked for other windows.
-        if (QuickControlHooks.MenuIsOpen && QuickControlHooks.MenuIsOpen() && HandleAllocated() &&
-            !(QuickControlHooks.IsMenuWindow && QuickControlHooks.IsMenuWindow(Handle())) &&
-            !(QuickControlHooks.MenuClicksAnyOutside && QuickControlHooks.MenuClicksAnyOutside())) {
-            OsGestureConfig none{0, 0, 0xFFFFFFFFu};
-            OsSetGestureConfig(Handle(), 0, 1, &none, sizeof none);
-            m.Result = 0;
-            return;
-        }
+        if (BlockGestureForOpenMenu(this, m)) return;
         break;
     case OS_WM_TOUCH:
-        if (QuickControlHooks.TouchInput && HandleAllocated()) QuickControlHooks.TouchInput(Handle(), m);
+        if (!PassTouchToEngine(this, m)) return;
         break;
     case OS_WM_SETCURSOR:
         // A click outside the enabled windows, or any modal form open: the arrow.

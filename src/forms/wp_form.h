@@ -50,9 +50,9 @@ public:
     // --- Border ----------------------------------------------------------------
     const TRect& WindowBorder() const { return windowBorder_; }
     // Keeps the client area's size and centre (or, maximised, the maximised position).
-    void SetWindowBorder(const TRect& Value);
+    virtual void SetWindowBorder(const TRect& Value);
     bool BorderActive() const { return borderActive_; }
-    void SetBorderActive(bool On);
+    virtual void SetBorderActive(bool On);
     // The insets in force: WindowBorder while the border is active, else none.
     const TRect& NCBorder() const { return ncBorder_; }
 
@@ -110,8 +110,12 @@ private:
 
 // The last toolkit form that became active and visible; null once it is deactivated or destroyed.
 TCustomWPForm* LastActiveWPForm();
-// The union of the work areas of all monitors.
+// The union of the work areas of all monitors (as they were at unit start,
+// once that ran).
 TRect WorkAreaUnion();
+// Unit start (library load): the application's modal popup mode becomes
+// automatic and the work-area union is taken. UI thread.
+void InitWPFormsUnit();
 // Bit 0: top-level forms keep reachable, bit 1: child forms (3 at start).
 extern uint32_t WPReachFlags;
 // While set, neither position changes nor panel resizes snap.

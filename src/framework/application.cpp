@@ -10,7 +10,18 @@
 #include "platform/timer.h"
 #include "platform/utf.h"
 
-TApplication* Application = new TApplication(nullptr);
+TApplication* Application = nullptr;
+
+namespace {
+// Made before any module constructor function runs: a library's load
+// sequence (run from one) configures it.
+struct TMakeApplication {
+    TMakeApplication() {
+        if (!Application) Application = new TApplication(nullptr);
+    }
+};
+__attribute__((init_priority(101))) TMakeApplication g_makeApplication;
+} // namespace
 
 void FinalizeApplication() {
     delete Application;

@@ -71,6 +71,12 @@ public:
         if (modalLevel_ > 0) --modalLevel_;
     }
 
+    // --- Inside a host (a plug-in's handshake sets these) --------------------
+    // The library's forms show no task-bar buttons of their own.
+    bool MainFormOnTaskBar = false;
+    // Answers the window the library's own windows belong to; null: none.
+    OsHWND (*MainWindowQuery)() = nullptr;
+
     // --- Idle tracking of the control under the mouse ----------------------
     // Off: no mouse enter/leave notifications and no hints from idle time.
     bool MouseIdleTracking = true;
@@ -82,8 +88,13 @@ public:
     void ControlDestroyed(TControl* Control);
 
     // --- Hints ---------------------------------------------------------------
+    // SetHint raises OnHint when the text differs from the previous one.
     const std::u16string& Hint() const { return hint_; }
     void SetHint(const std::u16string& Value);
+    // The control whose hint is the application's hint: set by idle tracking
+    // or by a host's hint tracker; cleared when that control is destroyed.
+    TControl* HintControl() const { return hintControl_; }
+    void SetHintControl(TControl* Value) { hintControl_ = Value; }
     bool ShowHint = true;
     uint32_t HintPause = 500, HintHidePause = 2500;
     // Decides whether and what to show; CanShow false suppresses the hint.

@@ -46,6 +46,8 @@ void SetCaptureControl(TControl* Control) {
     g_captureControl = Control; // losing the old capture may have cleared it
 }
 
+void (*ControlDestroyedHook)(TControl* Control) = nullptr;
+
 TControl::TControl(TComponent* Owner)
     : TComponent(Owner), font_(std::make_unique<TFont>()), canvas_(std::make_unique<TControlCanvas>(this)) {
     font_->OnChange = [this](TObject* s) { FontChanged(s); };
@@ -55,6 +57,7 @@ TControl::~TControl() {
     *alive_ = false;
     Destroying();
     if (g_captureControl == this) SetCaptureControl(nullptr);
+    if (ControlDestroyedHook) ControlDestroyedHook(this);
     if (Application) Application->ControlDestroyed(this);
     canvas_.reset();
     if (parent_) parent_->RemoveControl(this);

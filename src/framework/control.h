@@ -72,6 +72,9 @@ struct TMargins {
 
 class TControl : public TComponent {
 public:
+    // False once the control is destroyed: a caller that runs an event
+    // handler which may free the control keeps this and checks it after.
+    std::shared_ptr<const bool> AliveFlag() const { return alive_; }
     explicit TControl(TComponent* Owner);
     ~TControl() override;
 
@@ -265,3 +268,7 @@ public:
 // through their parent's window); null when none. Setting null releases.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+// Called by every control's destructor (any class, not only the layers'
+// own), so that a layer above that remembers controls can forget one.
+// Set once at start or on first use; UI thread.
+extern void (*ControlDestroyedHook)(TControl* Control);

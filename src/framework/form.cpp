@@ -92,8 +92,8 @@ void TCustomForm::CreateParams(TCreateParams& p) {
             p.WndParent = active->Handle();
         else if (main && main != this && main->HandleAllocated())
             p.WndParent = main->Handle();
-        else
-            p.WndParent = Application->Handle();
+        else if (Application->Handle() && OsIsWindow(Application->Handle()))
+            p.WndParent = Application->Handle(); // a stale host window owns nothing
     }
 }
 

@@ -88,9 +88,13 @@ OsLRESULT VELTO_CALL TWinControl::MainWndProc(OsHWND Window, uint32_t Msg, OsWPA
             throw;
     }
     if (Msg == OS_WM_NCDESTROY) {
-        // The window is gone; the object stays and may make a new one.
+        // The window is gone; the object stays and may make a new one. A
+        // foreign parent window that went first (a host closing its window
+        // with ours inside) is forgotten too: a new window cannot go there.
         OsSetWindowLongPtr(Window, OS_GWLP_USERDATA, 0);
         if (self->handle_ == Window) self->handle_ = nullptr;
+        if (self->parentWindow_ && !OsIsWindow(self->parentWindow_)) self->parentWindow_ = nullptr;
+        if (auto* cc = dynamic_cast<TControlCanvas*>(self->Canvas())) cc->FreeHandle();
     }
     return m.Result;
 }
@@ -201,7 +205,12 @@ void TWinControl::SetParentWindow(OsHWND Value) {
         return;
     }
     parentWindow_ = Value;
-    if (!handle_) return;
+    if (!handle_) {
+        // A visible control in a foreign window shows there now, as the
+        // parent control's children do when it gets its window.
+        if (Value && Visible() && OsIsWindow(Value)) CreateHandle();
+        return;
+    }
     if (Value) {
         // Into the foreign window: a child window there, at our position.
         intptr_t style = OsGetWindowLongPtr(handle_, OS_GWL_STYLE);
@@ -765,14 +774,21 @@ void TWinControl::WndProc(TMessage& m) {
         }
         return;
     }
-    case CN_KEYUP:
     case CN_CHAR:
-    case CN_SYSKEYUP:
-    case CN_SYSCHAR: m.Result = 0; return;
+    case CN_SYSCHAR:
+        // A character the focused control does not take may be a control's
+        // accelerator: the form offers it to every control it holds.
+        m.Result = 0;
+        if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam))
+            m.Result = 1;
+        return;
+    case CN_KEYUP:
+    case CN_SYSKEYUP: m.Result = 0; return;
     case CM_CHILDKEY:
         if (parent_) m.Result = parent_->Perform(CM_CHILDKEY, m.WParam, m.LParam);
         return;
-    case CM_DIALOGKEY: Broadcast(m); return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR: Broadcast(m); return;
     case OS_WM_SETFOCUS:
         if (TCustomForm* form = GetParentForm(this); form && form != this) form->SetActiveControlFromFocus(this);
         DoEnter();

@@ -64,7 +64,8 @@ public:
     int32_t TabOrder() const;
     void SetTabOrder(int32_t Value);
     // Windowed children in tab order.
-    std::vector<TWinControl*> TabList() const;
+    // The children in tab order, as tab navigation walks them.
+    virtual std::vector<TWinControl*> TabList() const;
     virtual bool CanFocus() const;
     bool Focused() const;
     virtual void SetFocus();

@@ -1,5 +1,6 @@
 // Loading and saving by file name; the PNG and TGA formats. A failed load
 // leaves the surface as it was: the new image is installed only at the end.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -149,6 +150,7 @@ void TDIB::LoadFromTGA(TStream& Stream) {
     int32_t height = h[14] | (h[15] << 8);
     int depth = h[16];
     bool topDown = (h[17] & 0x20) != 0;
+    bool rightToLeft = (h[17] & 0x10) != 0;
     // Only uncompressed true colour of 15, 16, 24 or 32 bits is read.
     if (type != 2 || (depth != 15 && depth != 16 && depth != 24 && depth != 32))
         throw EInvalidGraphic(u"DIB is invalid");
@@ -172,7 +174,12 @@ void TDIB::LoadFromTGA(TStream& Stream) {
     for (int32_t r = 0; r < height; ++r) {
         // The first file row is the bottom row unless the origin is top left.
         int32_t y = topDown ? r : height - 1 - r;
-        Stream.ReadBuffer(image->PixelData + intptr_t(y) * image->Stride, rowBytes);
+        uint8_t* row = image->PixelData + intptr_t(y) * image->Stride;
+        Stream.ReadBuffer(row, rowBytes);
+        // The first pixel of a row is its right end when the origin is on the right.
+        if (rightToLeft)
+            for (int32_t l = 0, r = width - 1; l < r; ++l, --r)
+                std::swap_ranges(row + l * bytesPerPixel, row + (l + 1) * bytesPerPixel, row + r * bytesPerPixel);
     }
     if (bits == 16) {
         // The attribute bit is not a colour: the 5-5-5 format ignores it.

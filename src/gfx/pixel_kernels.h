@@ -3,9 +3,10 @@
 // apart; 24- and 32-bit surfaces share the byte-wise kernels, the alpha-aware
 // ones take 32-bit premultiplied pixels 0xAARRGGBB (blue in the low byte).
 //
-// Two implementations with identical results: a plain reference and a fast
-// one (SSE2, AVX2 where the processor has it). VELTO_REFERENCE=1 in the
-// environment makes Kernels() answer the reference.
+// Sets with identical results, one file each: a plain reference, SSE2 over
+// it and AVX2 over SSE2 (each set starts from the one below and overrides
+// what it has; pixel_kernel_sets.h). VELTO_REFERENCE=1 in the environment
+// makes Kernels() answer the reference.
 //
 // Threads: any thread; the kernels neither allocate nor lock. Kernels()
 // reads the environment once, on its first call.
@@ -13,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/div255.h"
 
 namespace gfx {
 
@@ -100,11 +103,5 @@ const PixelKernels& FastKernels();
 const PixelKernels& Sse2Kernels();
 // The kernels the operations use: the reference when VELTO_REFERENCE=1.
 const PixelKernels& Kernels();
-
-// Round(x / 255) for 0 <= x <= 255 x 255 (every product of two channels), exact.
-constexpr uint32_t Div255Round(uint32_t x) {
-    uint32_t t = x + 128;
-    return (t + (t >> 8)) >> 8;
-}
 
 } // namespace gfx

@@ -8,9 +8,11 @@
 // object library velto-os-audit, which the program links into itself: only
 // definitions in the executable come before the C library's for every
 // module of the process. In sanitizer builds the sanitizer owns the
-// allocator and reports allocations to velto-os instead. Windows has no
-// interposition yet (each module carries its own C runtime): nothing is
-// reported there.
+// allocator and reports allocations to velto-os instead. On Windows the
+// installing module points the allocator and lock imports of the other
+// modules at counting entries (backends/win32/audit.cpp): allocations are
+// all seen, locks only those that reach the system (so OS_AUDIT_LOCKS is
+// not announced there).
 //
 // Threads: the hooks run on any thread, inside malloc or a lock: they must
 // not allocate, lock or block. Setting the hooks is not synchronised with

@@ -1,5 +1,7 @@
 // Thread message hooks: mouse and keyboard messages of one thread pass
-// through its hooks before they are returned by peek/get with removal.
+// through its hooks before they are returned by peek/get with removal;
+// messages sent to a window of the thread pass through its window-procedure
+// hooks before the window procedure runs.
 //
 // Threads: a hook runs on the thread it was installed for, which must be
 // the installing thread.
@@ -11,8 +13,9 @@ typedef struct OsHook_* OsHHOOK;
 typedef OsLRESULT(VELTO_CALL* OsHookProc)(int32_t code, OsWPARAM wParam, OsLPARAM lParam);
 
 enum : int32_t {
-    OS_WH_KEYBOARD = 2, // wParam: virtual key, lParam: key data; non-zero drops the message
-    OS_WH_MOUSE = 7,    // wParam: message, lParam: OsMouseHookStruct*; non-zero drops it
+    OS_WH_KEYBOARD = 2,    // wParam: virtual key, lParam: key data; non-zero drops the message
+    OS_WH_MOUSE = 7,       // wParam: message, lParam: OsMouseHookStruct*; non-zero drops it
+    OS_WH_CALLWNDPROC = 4, // wParam: non-zero when sent by another thread, lParam: OsCwpStruct*; the result is ignored
     OS_HC_ACTION = 0,
 };
 
@@ -22,6 +25,14 @@ typedef struct {
     uint32_t hitTest;
     uintptr_t extraInfo;
 } OsMouseHookStruct;
+
+// A sent message about to reach its window procedure.
+typedef struct {
+    OsLPARAM lParam;
+    OsWPARAM wParam;
+    uint32_t message;
+    OsHWND hwnd;
+} OsCwpStruct;
 
 // threadId must be the calling thread's (0 means it). The newest hook runs
 // first and passes on with OsCallNextHookEx.

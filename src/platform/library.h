@@ -21,12 +21,28 @@ typedef struct OsModule_* OsModule;
 #define OS_PATH_DELIM u'/'
 #endif
 
+#ifdef __cplusplus
+// Whether c ends a folder in a path: on Windows '\\', '/' and a drive's ':',
+// elsewhere '/' only.
+constexpr bool OsIsPathDelimiter(char16_t c) {
+#if defined(_WIN32)
+    return c == u'\\' || c == u'/' || c == u':';
+#else
+    return c == u'/';
+#endif
+}
+#endif
+
 // Error-mode bits, as SetErrorMode's.
 enum : uint32_t {
     OS_SEM_FAILCRITICALERRORS = 0x0001,
     OS_SEM_NOOPENFILEERRORBOX = 0x8000,
 };
 
+// A file named by path is checked first: one that is not a complete shared
+// library of this machine's kind is never handed to the system loader (a
+// cut file would kill the process there); the last error is then
+// OS_ERROR_BAD_EXE_FORMAT. Any other failure is OS_ERROR_MOD_NOT_FOUND.
 OS_EXTERN_C OS_API OsModule OsLoadLibrary(const char16_t* path);
 OS_EXTERN_C OS_API void* OsGetProcAddress(OsModule module, const char* name);
 OS_EXTERN_C OS_API int32_t OsFreeLibrary(OsModule module);

@@ -22,8 +22,8 @@ enum : int32_t {
 typedef struct {
     int32_t outcome;     // OS_PROCESS_*
     int32_t exitCode;    // with OS_PROCESS_EXITED
-    int32_t signal;      // with OS_PROCESS_SIGNALED: the system's signal number
-    char signalName[16]; // with OS_PROCESS_SIGNALED: "SIGSEGV", or "signal N"
+    int32_t signal;      // with OS_PROCESS_SIGNALED: the signal, or the exception code on Windows
+    char signalName[32]; // with OS_PROCESS_SIGNALED: "SIGSEGV", "ACCESS_VIOLATION", or the number
 } OsProcessResult;
 
 // Memory shared with the isolated children started after it is made: what a
@@ -58,6 +58,41 @@ OS_EXTERN_C OS_API int32_t OsRunIsolated(const OsIsolatedRun* run, OsProcessResu
 // Child side: sends bytes to the parent's sink. False when the parent has
 // gone or the channel is null.
 OS_EXTERN_C OS_API bool OsIsolatedWrite(OsIsolatedChannel channel, const void* data, size_t bytes);
+
+// Named entries: the isolated run every system can do, also one that
+// cannot copy a process (Windows starts this program afresh). An entry is
+// registered under a name before main runs its child dispatch (a static
+// registration), receives its arguments as bytes (the caller serialises),
+// and the shared memory at an address of the child's own.
+typedef int32_t (*OsIsolatedEntry)(const void* args, size_t argBytes, void* shared, OsIsolatedChannel channel);
+// False when the name is taken, empty, or has characters other than
+// letters, digits, '-', '_' and '.', or the table is full.
+OS_EXTERN_C OS_API bool OsRegisterIsolatedEntry(const char* name, OsIsolatedEntry entry);
+
+typedef struct {
+    const char* entry; // a registered name
+    const void* args;  // copied to the child; may be null when argBytes is 0
+    size_t argBytes;
+    void* shared; // from OsCreateSharedMemory, or null
+    size_t sharedBytes;
+    OsIsolatedSink sink; // may be null: the bytes are dropped
+    void* sinkContext;
+    uint32_t timeoutMs; // 0: no time limit
+} OsIsolatedCall;
+
+// Runs the named entry in a child process and waits for it, as
+// OsRunIsolated does. A crash is OS_PROCESS_SIGNALED with the system's
+// name for it: a signal here, an exception on Windows ("ACCESS_VIOLATION",
+// "INT_DIVIDE_BY_ZERO", "ABORT" for abort()). Answers result->outcome;
+// OS_PROCESS_FAILED for an unknown entry.
+OS_EXTERN_C OS_API int32_t OsRunIsolatedEntry(const OsIsolatedCall* call, OsProcessResult* result);
+
+// The first thing in a program's main that uses OsRunIsolatedEntry: when
+// this process was started as an isolated child, runs the entry and ends
+// the process (no destructors, no unloading), so it never returns then.
+// Otherwise returns false at once. exitCode is for systems whose children
+// must leave through main (none so far).
+OS_EXTERN_C OS_API bool OsIsolatedChildMain(int argc, char** argv, int32_t* exitCode);
 
 enum : uint32_t {
     // Standard error is a terminal (a pseudo-terminal here) rather than the

@@ -170,6 +170,34 @@ OS_EXTERN_C OS_API bool OsSetWindowPos(OsHWND window, OsHWND insertAfter, int32_
                                        int32_t height, uint32_t flags);
 OS_EXTERN_C OS_API bool OsMoveWindow(OsHWND window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 
+// WM_GETMINMAXINFO parameter: the window may narrow what the system offers.
+// The default processing of WM_WINDOWPOSCHANGING asks a top-level window
+// with a sizing frame and keeps a new size within the tracking sizes.
+typedef struct {
+    OsPoint ptReserved;
+    OsPoint ptMaxSize;      // the maximised window's size
+    OsPoint ptMaxPosition;  // the maximised window's position
+    OsPoint ptMinTrackSize; // the smallest size sizing reaches
+    OsPoint ptMaxTrackSize; // the largest
+} OsMinMaxInfo;
+static_assert(sizeof(OsMinMaxInfo) == 40, "MINMAXINFO is 40 bytes");
+
+// The placement of a window: its show state, its restored rectangle and
+// the position it takes when maximised.
+typedef struct {
+    uint32_t length; // sizeof(OsWindowPlacement)
+    uint32_t flags;
+    uint32_t showCmd; // OS_SW_SHOWNORMAL, OS_SW_SHOWMINIMIZED or OS_SW_SHOWMAXIMIZED
+    OsPoint ptMinPosition;
+    OsPoint ptMaxPosition;
+    OsRect rcNormalPosition;
+} OsWindowPlacement;
+static_assert(sizeof(OsWindowPlacement) == 44, "WINDOWPLACEMENT is 44 bytes");
+// False for a bad handle or a length other than sizeof(OsWindowPlacement).
+OS_EXTERN_C OS_API bool OsGetWindowPlacement(OsHWND window, OsWindowPlacement* placement);
+// Stores the maximised position (the show state and rectangle are left as they are).
+OS_EXTERN_C OS_API bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* placement);
+
 // Deferred position batches: positions collected and applied together at
 // OsEndDeferWindowPos.
 typedef struct OsDeferPos_* OsHDWP;
@@ -224,3 +252,30 @@ OS_EXTERN_C OS_API int32_t OsGetWindowText(OsHWND window, char16_t* buffer, int3
 OS_EXTERN_C OS_API OsHWND OsWindowFromPoint(OsPoint screen);
 OS_EXTERN_C OS_API uint32_t OsGetWindowThreadId(OsHWND window);
 OS_EXTERN_C OS_API OsHWND OsGetDesktopWindow(void);
+
+// Removes what the calling thread has registered with the window system
+// that points into the module containing address: destroys its windows
+// whose procedure lies there (with the usual messages, children first),
+// kills its timers and removes its hooks whose procedures lie there,
+// deletes the timer-queue timers whose callbacks lie there (after a run
+// under way), and unregisters the module's window classes no window uses
+// any more. For a
+// library's unload sequence, so that nothing of it outlives its code:
+// a host that frees the library with an editor still shown keeps a
+// working loop. Windows, timers and hooks of other threads are left (only
+// their own thread may remove them). Answers how many registrations went.
+OS_EXTERN_C OS_API int32_t OsRemoveModuleRegistrations(const void* address);
+
+// What this window system can do beyond the common ground, for the tests
+// and checks that need more: they skip naming the missing feature
+// (OsWindowSystemFeatureName) rather than testing something else.
+enum : uint32_t {
+    // One window system for every module of the process: a window of one
+    // module can parent another's, and one message loop on a thread serves
+    // every module's windows and timers there.
+    OS_WSF_PROCESS_WIDE = 0x1,
+};
+OS_EXTERN_C OS_API uint32_t OsWindowSystemFeatures(void);
+// A short name of one feature bit, for a skip's reason; "unknown feature"
+// for others.
+OS_EXTERN_C OS_API const char* OsWindowSystemFeatureName(uint32_t feature);

@@ -14,7 +14,6 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "plug/native_plug.h"
-#include "plug/plug_application.h"
 #include "plug/plug_helper.h"
 #include "ui/anim_timer.h"
 
@@ -26,7 +25,7 @@ void VELTO_CALL EditorTickStep(void* object) { static_cast<TNativeVeltoPlug*>(ob
 void VELTO_CALL TrackHintStep(void*) { TrackHint(); }
 
 void StopHintTracking(TPlugHelper* helper) {
-    PlugApplication().HintControl = nullptr; // it may go with the editor
+    if (Application) Application->SetHintControl(nullptr); // it may go with the editor
     if (SharedAnimTimerIfAcquired()) UnregisterAnimStep(TrackHintStep, helper);
 }
 
@@ -61,15 +60,15 @@ TWinControl* SnapshotControl(OsHWND window) {
     return control;
 }
 
+// The shown size is written only once the picture is in the host's buffer:
+// a size that draws nothing, a missing buffer or a paint that fails leave
+// 0 x 0 (a failure then goes on to the caller).
 void RenderSnapshot(TNativeVeltoPlug* plug, TEditorSnapshot& shot) {
     TWinControl* control = SnapshotControl(reinterpret_cast<OsHWND>(plug->EditorWindow()));
-    if (!control) return;
-    int32_t w = std::max(0, std::min(control->Width(), shot.BufferWidth));
-    int32_t h = std::max(0, std::min(control->Height(), shot.BufferHeight));
-    if (!shot.PixelBuffer) w = h = 0; // nothing to draw into: say so
-    shot.ShownWidth = w;
-    shot.ShownHeight = h;
-    if (w == 0 || h == 0) return;
+    if (!control || !shot.PixelBuffer) return;
+    const int32_t w = std::min(control->Width(), shot.BufferWidth);
+    const int32_t h = std::min(control->Height(), shot.BufferHeight);
+    if (w <= 0 || h <= 0) return;
     TDIB* scratch = AcquireScratchDIB(w, h, true);
     struct Back {
         TDIB* d;
@@ -82,6 +81,8 @@ void RenderSnapshot(TNativeVeltoPlug* plug, TEditorSnapshot& shot) {
     auto* base = reinterpret_cast<uint8_t*>(shot.PixelBuffer);
     auto target = TDIB::CreateOnBuffer(base + size_t(h - 1) * size_t(stride), w, h, -stride, 24);
     scratch->CopyTo(*target, 0, 0, TRect{0, 0, w, h});
+    shot.ShownWidth = w;
+    shot.ShownHeight = h;
 }
 
 OsHWND WindowOf(TControl* control) {
@@ -130,9 +131,10 @@ void ReleaseEditorServices(TNativeVeltoPlug* plug) {
 
 void ReleaseHelperEditorServices() {
     TPlugHelper* helper = PlugHelper();
-    TPlugApplication& app = PlugApplication();
-    app.HintControl = nullptr;
-    app.SetHint(u""); // the unload already removed the hint-changed event
+    if (TApplication* app = Application) {
+        app->SetHintControl(nullptr);
+        app->SetHint(u""); // the unload already removed the hint-changed event
+    }
     if (helper && SharedAnimTimerIfAcquired()) UnregisterAnimObject(helper);
 }
 
@@ -141,21 +143,20 @@ void TrackHint() {
     OsPoint p{};
     if (!OsGetCursorPos(&p)) return;
     TControl* under = FindDragTarget(TPoint{p.x, p.y}, true);
-    if (!under) return;
-    TPlugApplication& app = PlugApplication();
-    app.HintControl = under;
-    app.SetHint(under->Hint);
+    if (!under || !Application) return;
+    Application->SetHintControl(under);
+    Application->SetHint(under->Hint);
 }
 
 void RouteHint() {
     TPlugHelper* helper = PlugHelper();
-    if (!helper || helper->OpenEditors.Count == 0) return;
-    TPlugApplication& app = PlugApplication();
+    if (!helper || helper->OpenEditors.Count == 0 || !Application) return;
+    TApplication& app = *Application;
     auto* target = static_cast<TNativeVeltoPlug*>(helper->OpenEditors[0]);
-    if (app.HintControl)
+    if (TControl* hintControl = app.HintControl())
         for (int32_t i = helper->OpenEditors.Count - 1; i >= 0; --i) {
             auto* plug = static_cast<TNativeVeltoPlug*>(helper->OpenEditors[i]);
-            if (EditorOwnsControl(plug, app.HintControl)) {
+            if (EditorOwnsControl(plug, hintControl)) {
                 target = plug;
                 break;
             }

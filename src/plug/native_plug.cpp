@@ -1,53 +1,38 @@
 #include "plug/native_plug.h"
 
+#include "framework/application.h"
+
 #include <stdexcept>
 #include <string>
 
 #include "platform/utf.h"
-#include "plug/plug_application.h"
 #include "plug/plug_helper.h"
 #include "plug/progress.h"
 
 // Slots 20 to 22, as plain functions over the object the host holds.
 struct TNativeSlots {
-    static TNativeVeltoPlug* Of(TVeltoPlugObject* self) {
-        return static_cast<TNativeVeltoPlug*>(TVeltoPlug::FromBinary(self));
-    }
+    using P = TNativeVeltoPlug;
     static void VELTO_CALL PostHint(TVeltoPlugObject* self, const VpChar16* text) {
-        TNativeVeltoPlug* plug = Of(self);
-        if (!plug) return;
-        try {
-            plug->PostHint(text ? std::u16string(text) : std::u16string());
-        } catch (...) {}
+        GuardSlot<P>(self, [&](P& p) { p.PostHint(text ? std::u16string(text) : std::u16string()); });
     }
     static const VpChar16* VELTO_CALL NamePath(TVeltoPlugObject* self) {
-        TNativeVeltoPlug* plug = Of(self);
-        if (!plug) return u"";
-        try {
-            plug->NamePathText = plug->NamePath();
-            return plug->NamePathText.c_str();
-        } catch (...) { return u""; }
+        return GuardSlot<P>(self, static_cast<const VpChar16*>(u""), [](P& p) {
+            p.NamePathText = p.NamePath();
+            return static_cast<const VpChar16*>(p.NamePathText.c_str());
+        });
     }
     static void VELTO_CALL EditorTick(TVeltoPlugObject* self) {
-        TNativeVeltoPlug* plug = Of(self);
-        if (!plug) return;
-        try {
-            plug->EditorTick();
-        } catch (...) {}
+        GuardSlot<P>(self, [](P& p) { p.EditorTick(); });
     }
 };
 
-const TVeltoPlugTable TNativeVeltoPlug::NativeTable = {
-    TVeltoPlugSlots::Discard,       TVeltoPlugSlots::HandleMessage, TVeltoPlugSlots::Pulse,
-    TVeltoPlugSlots::TransferState, TVeltoPlugSlots::NameOf,        TVeltoPlugSlots::ReceiveEvent,
-    TVeltoPlugSlots::AccessParam,   TVeltoPlugSlots::ProcessBlock,  VP_UNUSED_SLOTS,
-    TNativeSlots::PostHint,         TNativeSlots::NamePath,         TNativeSlots::EditorTick,
-};
+constinit const TVeltoPlugTable TNativeVeltoPlug::NativeTable =
+    MakePlugTable(TNativeSlots::PostHint, TNativeSlots::NamePath, TNativeSlots::EditorTick);
 
 namespace {
-VpWord AnswerMainWindow() {
+OsHWND AnswerMainWindow() {
     TPlugHelper* helper = PlugHelper();
-    return helper ? helper->MainWindow : 0;
+    return helper ? reinterpret_cast<OsHWND>(helper->MainWindow) : nullptr;
 }
 } // namespace
 
@@ -59,30 +44,34 @@ TNativeVeltoPlug::TNativeVeltoPlug(THostLink* host, VpWord tag) : UiThread(std::
     UseTable(&NativeTable);
     try {
         CreateWakeWindow();
-        // 1, 2: store the host, attach.
+        // The host first: its object, then the attach request.
         Object().HostTag = tag;
         Object().Host = host;
         Request(HM_ATTACH, 0, 0);
-        // 3: register.
+        // Registered with the helper, so idle and editor services find it.
         helper->Instances.Add(this);
         Registered = true;
-        // 4 to 8: the application object follows the host's windows.
-        TPlugApplication& app = PlugApplication();
-        app.MainFormOnTaskBar = true;
+        // The framework's one application object follows the host: its
+        // windows, the hint route, and no idle tracking of the control under
+        // the mouse (the editor services' hint tracker does that on the frame
+        // timer).
         helper->MainWindow = Request(HM_MAIN_WINDOW, 0, 0);
-        app.MainWindowQuery = AnswerMainWindow;
-        app.OnHintChanged = RouteHint;
-        app.Handle = host->AppWindow;
-        app.IdleMouseTracking = false;
-        // 9: the renderer at 44100 Hz.
+        if (TApplication* app = Application) {
+            app->MainFormOnTaskBar = true;
+            app->MainWindowQuery = AnswerMainWindow;
+            app->OnHint = [](TObject*) { RouteHint(); };
+            app->SetHandle(reinterpret_cast<OsHWND>(host->AppWindow));
+            app->MouseIdleTracking = false;
+        }
+        // The renderer at the contract's initial rate.
         PlugRenderer = std::make_unique<TAudioRenderer>();
-        PlugRenderer->SetSampleRate(44100);
-        // 10: this thread's progress reporter.
+        PlugRenderer->SetSampleRate(VP_INITIAL_SAMPLE_RATE);
+        // Progress from this thread is reported to this instance's host.
         SetProgressReporter(this);
-        // 11, 12: what the host hands over.
+        // What the host hands over: its path manager and the instance text.
         PathManager = std::make_unique<TPathManagerWrapper>(Request(HM_PATH_MANAGER, 0, 0));
         InstanceText = os::FromHostText(reinterpret_cast<const char*>(Request(HM_INSTANCE_TEXT, 0, 0)));
-        // 13, 14.
+        // No editor ticks while hidden; the side-channel lists.
         TickWhileHidden = false;
         SideInputs = std::make_unique<TRegisteredSideIOList>(this, 0);
         SideOutputs = std::make_unique<TRegisteredSideIOList>(this, 1);

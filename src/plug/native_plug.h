@@ -86,14 +86,33 @@ public:
     // The class name of the hidden windows (one per copy of the library).
     static const char16_t* WakeWindowClass();
 
+    // The base's public state, part of its contract: the derived class,
+    // the editor services (editor_services.cpp) and tests read and write
+    // these fields directly. All of them belong to the UI thread unless
+    // stated; none is touched on the audio path.
+    // The editor form, created by the derived class; freed before the rest
+    // at Discard (the field is cleared first, so a form's teardown sees
+    // none). Null until created.
     std::unique_ptr<IPlugEditorForm> EditorForm;
+    // Made at construction at VP_INITIAL_SAMPLE_RATE, never null until
+    // Discard. Its rate changes on the UI thread (PM_SAMPLE_RATE); what the
+    // audio thread needs from it is published by the derived class.
     std::unique_ptr<TAudioRenderer> PlugRenderer;
+    // The value of the last ReceiveEvent of kind 1 (a plain word).
     int32_t LastEventValue = 0;
+    // The host's HM_INSTANCE_TEXT answer, copied at construction.
     std::u16string InstanceText;
+    // Keeps the host's HM_PATH_MANAGER pointer; never null after
+    // construction.
     std::unique_ptr<TPathManagerWrapper> PathManager;
+    // The side-channel lists (kinds HM_SIDE_INPUTS, HM_SIDE_OUTPUTS); never
+    // null after construction.
     std::unique_ptr<TRegisteredSideIOList> SideInputs;
     std::unique_ptr<TRegisteredSideIOList> SideOutputs;
+    // Set by the editor services when a PM_SNAPSHOT of the shown editor comes.
     bool SnapshotTaken = false;
+    // Whether EditorTick keeps running after the editor is hidden (false
+    // from construction; a derived class may set it).
     bool TickWhileHidden = false;
 
 protected:

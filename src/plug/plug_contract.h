@@ -11,8 +11,20 @@
 // pointers or handles widen to pointer size (VpWord), everything else stays
 // 32-bit. Every offset is checked below for both widths.
 //
-// Threads: which thread calls each slot is stated where the slot is
-// implemented (velto_plug.h, test_plug.h); this header only lays out data.
+// Threads and what each call may do are stated below, slot by slot and id
+// by id; velto_plug.h, native_plug.h and switchable_effect.h say how this library
+// keeps to it. The words used:
+// - UI thread: the host's user-interface thread, the one that called
+//   CreatePlugInstance for the instance. It runs the message loop.
+// - audio thread: the host's audio thread; any one thread at a time.
+// - "during ProcessBlock": whether the host may make the call while a
+//   ProcessBlock of the same instance runs on the audio thread.
+// - No exception leaves any slot; a slot that fails returns what it says a
+//   failure returns.
+//
+// Calling order: CreatePlugInstance first, every other call on an object
+// it returned; PM_SAMPLE_RATE before audio at any rate other than
+// VP_INITIAL_SAMPLE_RATE; Discard last, no call reaches the object after it.
 #pragma once
 
 #include <stddef.h>
@@ -36,43 +48,140 @@ struct TVeltoPlugObject;
 struct THostLink;
 struct IStream;
 
+// The sample rate every instance starts at; the host sends PM_SAMPLE_RATE
+// only when its rate differs.
+enum { VP_INITIAL_SAMPLE_RATE = 44100 };
+
 // ---- Plug-in messages (HandleMessage ids) ----
+// All of them: the UI thread only, and each may arrive while ProcessBlock
+// runs (the audio path reads only atomic words the messages publish). Every
+// id answers 0 unless stated; an unknown id answers 0 and does nothing.
 enum {
-    PM_EDITOR = 0,      // value: parent window to show in, 0 to hide
-    PM_RESET = 2,       // clear the filter state
-    PM_SAMPLE_RATE = 4, // value: samples per second
-    PM_NAVIGATE = 23,   // index: command code, value: argument
-    PM_SNAPSHOT = 35,   // value: pointer to TEditorSnapshot
+    // value: the host window to show the editor in, 0 to hide it. Creates
+    // or reparents windows (allocates, may block on the window system);
+    // EditorWindow in the object is then the editor's root panel.
+    PM_EDITOR = 0,
+    // Clears the filter state: a request the next block honours, so the
+    // block that runs is not raced. Lock-free, allocates nothing.
+    PM_RESET = 2,
+    // value: samples per second; 0, negative or beyond 32 bits is ignored
+    // (the previous rate stays). The new coefficients are published as one
+    // atomic word: lock-free, allocates nothing.
+    PM_SAMPLE_RATE = 4,
+    // index: a navigation command code, value: its argument, for the
+    // toolkit's open popup menu. Answers 1 when the menu took the command,
+    // 0 when it did not or no menu is open. May repaint (allocates).
+    PM_NAVIGATE = 23,
+    // value: a host-owned TEditorSnapshot whose ShownWidth is 0. Paints the
+    // shown editor into the host's buffer, then writes ShownWidth and
+    // ShownHeight; no editor shown, no buffer or a failed paint leaves
+    // 0 x 0. Allocates.
+    PM_SNAPSHOT = 35,
 };
 
 // ---- AccessParam flags ----
+// A bit set; AccessParam returns the parameter's value after the call.
+// Applied in this order: PF_FROM_FULL_RANGE, then PF_SET or (without it)
+// PF_GET, then PF_UPDATE_CONTROL, then PF_HINT. Any combination is valid;
+// PF_SET wins over PF_GET when both are given, and flags 0 returns value
+// unchanged. The library's own callers use PF_GET then PF_SET |
+// PF_UPDATE_CONTROL (construction, state load) and PF_SET | PF_HINT |
+// PF_UPDATE_CONTROL (the editor's switch).
 enum {
+    // Store value as the parameter's value (an atomic word).
     PF_SET = 0x1,
+    // Return the stored value; value is not read.
     PF_GET = 0x2,
+    // Show the parameter's hint ("On" or "Off" for the switch) through
+    // PostHintText; off the UI thread it is left for the UI thread.
     PF_HINT = 0x4,
+    // Move the editor's control to value without notifying; off the UI
+    // thread it is left for the UI thread. The control clamps to its
+    // range; the stored value keeps what was passed.
     PF_UPDATE_CONTROL = 0x10,
+    // value is on the 0..65536 scale: mapped to the control's range first,
+    // round(value / 65536 x (Max - Min)) + Min, ties to even.
     PF_FROM_FULL_RANGE = 0x20,
 };
 
 // ---- NameOf sections ----
+// NS_PARAM: index is a parameter index; the name is its control's long hint.
 enum { NS_PARAM = 0 };
 
 // ---- Host request ids ----
+// Request (host, tag, id, index, value) goes from the plug-in to the host;
+// tag is always the instance's HostTag. Texts the plug-in passes are valid
+// only during the call; texts the host returns are copied at once. A host
+// that does not know an id returns 0. The plug-in sends every request on
+// the UI thread (never from the audio thread, never inside ProcessBlock);
+// the host may block in them, the plug-in holds no lock of its own while it
+// waits.
 enum {
+    // index: the parameter of the menu, value: the entry number the user
+    // chose from the host's entries (HM_MENU_ENTRY). Result not used.
     HM_MENU_COMMAND = 0,
+    // 0, 0. The first request of every instance, during
+    // CreatePlugInstance. Result not used.
     HM_ATTACH = 13,
+    // index: parameter, value: entry number from 0. Returns a pointer to a
+    // THostMenuEntry read at once, or 0 when there are no more entries.
     HM_MENU_ENTRY = 18,
+    // 0, value: zero-terminated UTF-8 status text (progress). Result not
+    // used.
     HM_STATUS_TEXT = 22,
+    // 0, 0, during CreatePlugInstance. Returns a zero-terminated UTF-8
+    // text naming the instance, copied at once; 0 is an empty text.
     HM_INSTANCE_TEXT = 29,
+    // 0, 1: the last request of construction. Result not used.
     HM_SETUP_DONE = 33,
+    // 0, 0, during CreatePlugInstance. Returns the window the library's
+    // top-level windows belong to; 0 leaves them without one.
     HM_MAIN_WINDOW = 46,
+    // 0, 0: the library's message loop is idle (sent to the first living
+    // instance only). Result not used.
     HM_IDLE = 59,
+    // 0, 0, during CreatePlugInstance. Returns a pointer the library only
+    // keeps for the host; 0 is kept as well.
     HM_PATH_MANAGER = 71,
-    HM_SIDE_INPUTS = 72, // recorded by the side-channel lists, never sent
+    // Recorded by the side-channel lists as their kind, never sent.
+    HM_SIDE_INPUTS = 72,
     HM_SIDE_OUTPUTS = 73,
 };
 
 // ---- Plug-in operation table ----
+// Slot by slot (the host calls 0 to 7; 8 to 19 answer 0; 20 to 22 are the
+// library's own):
+// 0 Discard: UI thread, never during ProcessBlock (the host stops audio
+//   first) and last. Frees the editor, the renderer and everything the
+//   instance owns: blocks on the window system, frees memory.
+// 1 HandleMessage (id, index, value): as each PM_* id says. Returns the
+//   id's answer; 0 is "nothing to report" (and every unknown id). Before
+//   the message it runs the work other threads left for the UI thread,
+//   which may lock and allocate.
+// 2 Pulse: any thread, also during ProcessBlock; does nothing and returns.
+// 3 TransferState (stream, saving): any thread, not concurrently with
+//   itself, also during ProcessBlock. Saving writes 8 bytes (version 1, the
+//   switch) through Write; loading reads them through Read and moves the
+//   control as AccessParam does. An empty, short or failing stream, or a
+//   newer version, leaves the state as it was. May block in the host's
+//   stream; locks and allocates only on the UI thread (posted work).
+// 4 NameOf (section, index, value, buffer): any thread, also during
+//   ProcessBlock. Writes the zero-terminated UTF-8 name (a short word,
+//   "Status") into the host's buffer; an unknown section or index or a null
+//   buffer leaves the buffer alone. Takes no lock; allocates the text.
+// 5 ReceiveEvent (kind, value, flags): UI thread (the stored value is a
+//   plain word), also during ProcessBlock. Kind 1 stores value; flags are
+//   not read. Always 0.
+// 6 AccessParam (index, value, flags): any thread, the audio thread
+//   included, also during ProcessBlock. Lock-free and allocation-free off
+//   the UI thread (control and hint work waits in atomic words and one
+//   wake-up message goes to the UI thread). Returns the parameter's value
+//   after the call; value itself for an index out of range or a failure.
+// 7 ProcessBlock (source, destination, frames): the audio thread, one
+//   block at a time per instance. Interleaved stereo 32-bit floats (left,
+//   right), frames counts pairs; source and destination may be the same
+//   buffer. Never blocks, locks or allocates; a null buffer or frames <= 0
+//   does nothing.
 typedef void(VELTO_CALL* TSlotDiscard)(struct TVeltoPlugObject* self);
 typedef VpWord(VELTO_CALL* TSlotHandleMessage)(struct TVeltoPlugObject* self, int32_t id, int32_t index, VpWord value);
 typedef void(VELTO_CALL* TSlotPulse)(struct TVeltoPlugObject* self);
@@ -85,10 +194,17 @@ typedef int32_t(VELTO_CALL* TSlotAccessParam)(struct TVeltoPlugObject* self, int
                                               int32_t flags);
 typedef void(VELTO_CALL* TSlotProcessBlock)(struct TVeltoPlugObject* self, const float* source, float* destination,
                                             int32_t frames);
-// Slots 8 to 19 are not implemented by this library; each returns 0.
+// Slots 8 to 19 are not implemented by this library; each returns 0 at
+// once, on any thread, without locking or allocating.
 typedef int32_t(VELTO_CALL* TSlotUnused)(struct TVeltoPlugObject* self);
-// Slots 20 to 22 are called only from inside the library. Texts are UTF-16;
-// NamePath's text belongs to the object and lives until the next call.
+// Slots 20 to 22 are called only from inside the library. Texts are UTF-16.
+// 20 PostHint (text): any thread; on the UI thread the text goes to the
+//   host's PostHintText at once, elsewhere it is queued for the UI thread
+//   (locks and allocates: not for the audio thread).
+// 21 NamePath: UI thread; the text belongs to the object and lives until
+//   the next call. Allocates.
+// 22 EditorTick: UI thread, once per display frame while the editor is
+//   shown, also during ProcessBlock; may paint.
 typedef void(VELTO_CALL* TSlotPostHint)(struct TVeltoPlugObject* self, const VpChar16* text);
 typedef const VpChar16*(VELTO_CALL* TSlotNamePath)(struct TVeltoPlugObject* self);
 typedef void(VELTO_CALL* TSlotEditorTick)(struct TVeltoPlugObject* self);
@@ -132,6 +248,12 @@ typedef struct TVeltoPlugObject {
 } TVeltoPlugObject;
 
 // ---- Host object ----
+// Host slots, called by the plug-in on the UI thread (never from the audio
+// thread): 0 Request (the HM_* ids above; returns what the id says, 0 for
+// an unknown id); 1 NotifyParamEdited (index, value): the user changed a
+// parameter in the editor, before the plug-in applies it, result not read;
+// 2 PostHintText (text): the hint of the control under the mouse, UTF-8,
+// valid during the call only, result not read. An empty slot is skipped.
 typedef VpWord(VELTO_CALL* THostRequest)(struct THostLink* host, VpWord tag, int32_t id, int32_t index, VpWord value);
 typedef int32_t(VELTO_CALL* THostNotifyParamEdited)(struct THostLink* host, VpWord tag, int32_t index, int32_t value);
 typedef int32_t(VELTO_CALL* THostPostHintText)(struct THostLink* host, VpWord tag, const char* text);

@@ -1,8 +1,9 @@
 #include "plug/plug_helper.h"
 
+#include "framework/application.h"
+
 #include "plug/editor_services.h"
 #include "plug/native_plug.h"
-#include "plug/plug_application.h"
 
 namespace {
 TPlugHelper* g_helper = nullptr;
@@ -12,15 +13,16 @@ TPlugHelper* PlugHelper() { return g_helper; }
 
 void CreatePlugHelper() {
     if (!g_helper) g_helper = new TPlugHelper();
-    PlugApplication().OnIdle = ForwardIdle;
+    if (Application) Application->OnIdle = [](TObject*, bool&) { ForwardIdle(); };
 }
 
 void FreePlugHelper() {
-    TPlugApplication& app = PlugApplication();
-    app.OnIdle = nullptr;
-    app.Handle = 0;
-    app.MainWindowQuery = nullptr;
-    app.OnHintChanged = nullptr;
+    if (TApplication* app = Application) {
+        app->OnIdle = nullptr;
+        app->SetHandle(nullptr);
+        app->MainWindowQuery = nullptr;
+        app->OnHint = nullptr;
+    }
     ReleaseHelperEditorServices();
     delete g_helper;
     g_helper = nullptr;

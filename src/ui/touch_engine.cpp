@@ -1,6 +1,7 @@
 // The touch engine: batches of raw touch points to per-control records.
 #include "ui/touch_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -13,6 +14,8 @@ TTouchEngine* TouchEngine = nullptr;
 namespace {
 
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+// The most touch records one message is read for.
+constexpr uint32_t kMaxTouchInputs = 256;
 
 bool OnlyInRange(uint32_t flags) { return (flags & 0xF) == TOUCH_INRANGE; }
 
@@ -83,7 +86,11 @@ void TTouchEngine::ProcessTouch(TWinControl* Window, TMessage& Message) {
             if (old && IndexOfControl(old) < 0) RemoveFreeNotification(old);
             Watch(Window);
         }
-        const uint32_t n = uint32_t(Message.WParam);
+        // The count is the low word (the high word is reserved). The read
+        // may take fewer records than the batch holds, and no digitizer
+        // reports more than kMaxTouchInputs contacts at once: a hostile
+        // count cannot make the allocation larger than that.
+        const uint32_t n = std::min<uint32_t>(uint32_t(Message.WParam) & 0xFFFFu, kMaxTouchInputs);
         std::vector<OsTouchInput> inputs(n);
         if (n > 0 && OsGetTouchInputInfo(handle, n, inputs.data(), int32_t(sizeof(OsTouchInput)))) {
             for (const OsTouchInput& in : inputs) {

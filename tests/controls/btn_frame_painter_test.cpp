@@ -14,6 +14,7 @@
 #include "gfx/dib.h"
 #include "gfx/dib_vector.h"
 #include "support/png_golden.h"
+#include "support/recording_renderer.h"
 #include "support/signal_library_env.h"
 #include "ui/disp_metrics.h"
 
@@ -336,6 +337,194 @@ TEST(FramePointTest, InwardAndOutwardShapes) {
     }
 }
 
+// ------------------------------------------------------- outline commands
+
+using velto::test::RecordedCall;
+
+// What AddFrameOutline sends for a geometry: 'B'egin, 'M'ove, 'L'ine,
+// 'C'ubic, 'Z' close, each with its points.
+struct Cmd {
+    char kind;
+    std::vector<double> args;
+};
+
+std::vector<RecordedCall> OutlineCalls(const TBtnCornerGeometry& g) {
+    TDIB d(8, 8, 32);
+    TVectorRenderer* r = Renderer(d);
+    if (!r) return {};
+    velto::test::RecordingRenderer rec(r);
+    EXPECT_TRUE(AddFrameOutline(d, g));
+    return rec.Calls;
+}
+
+void ExpectCommands(const std::vector<RecordedCall>& got, const std::vector<Cmd>& want, const char* what) {
+    auto kindOf = [](int slot) {
+        switch (slot) {
+        case VS_BeginPath: return 'B';
+        case VS_MoveTo: return 'M';
+        case VS_LineTo: return 'L';
+        case VS_CubicTo: return 'C';
+        case VS_QuadTo: return 'Q';
+        case VS_ClosePath: return 'Z';
+        default: return '?';
+        }
+    };
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(kindOf(got[i].Slot), want[i].kind) << what << ", command " << i;
+        ASSERT_EQ(got[i].Args.size(), want[i].args.size()) << what << ", command " << i;
+        for (size_t k = 0; k < want[i].args.size(); ++k)
+            EXPECT_NEAR(got[i].Args[k], want[i].args[k], 1e-4) << what << ", command " << i << " argument " << k;
+    }
+}
+
+TBtnCornerGeometry Geometry(float l, float t, float r, float b) {
+    TBtnCornerGeometry g;
+    g.Left = l, g.Top = t, g.Right = r, g.Bottom = b;
+    return g;
+}
+
+// c = 1 - 4 (sqrt 2 - 1) / 3 of the quarter-ellipse controls.
+constexpr double kC = 0.44771525016920655;
+
+TEST(FrameOutlineCommands, SquareOutlineIsFourCornersOfStraightLines) {
+    // Each square corner is a zero-length line at the corner point.
+    ExpectCommands(OutlineCalls(GetCornerGeometry(Frame(10, 5, 50, 25, BC_Square))),
+                   {{'B', {}},
+                    {'M', {10, 5}},
+                    {'L', {10, 5}},
+                    {'L', {50, 5}},
+                    {'L', {50, 5}},
+                    {'L', {50, 25}},
+                    {'L', {50, 25}},
+                    {'L', {10, 25}},
+                    {'L', {10, 25}},
+                    {'Z', {}}},
+                   "square");
+}
+
+TEST(FrameOutlineCommands, FullyRoundedOutlineIsFourQuarterEllipsesAndEndsAtItsStart) {
+    const double k = 10 * kC;
+    ExpectCommands(OutlineCalls(GetCornerGeometry(Frame(0, 0, 40, 20, BC_Rounded_Full))),
+                   {{'B', {}},
+                    {'M', {0, 10}},
+                    {'C', {0, k, k, 0, 10, 0}},
+                    {'L', {30, 0}},
+                    {'C', {40 - k, 0, 40, k, 40, 10}},
+                    {'L', {40, 10}},
+                    {'C', {40, 20 - k, 40 - k, 20, 30, 20}},
+                    {'L', {10, 20}},
+                    {'C', {k, 20, 0, 20 - k, 0, 10}},
+                    {'Z', {}}},
+                   "rounded full");
+}
+
+// BC_Pad_Cut on a 30 x 30 frame: rx = ry = 6, h = 6 / 3 = 2, coefficients
+// 1 1 0 0 1 1: (0, 6) -> (0, 4) (0, 4) -> (2, 2) -> (4, 0) (4, 0) -> (6, 0).
+TEST(FrameOutlineCommands, TwoSegmentCurveAtEachCornerIsMirroredIntoThePathsDirection) {
+    struct Case {
+        int corner;
+        std::vector<Cmd> want;
+    } cases[] = {
+        {kCornerTL,
+         {{'B', {}},
+          {'M', {0, 6}},
+          {'C', {0, 4, 0, 4, 2, 2}},
+          {'C', {4, 0, 4, 0, 6, 0}},
+          {'L', {30, 0}},
+          {'L', {30, 0}},
+          {'L', {30, 30}},
+          {'L', {30, 30}},
+          {'L', {0, 30}},
+          {'L', {0, 30}},
+          {'Z', {}}}},
+        {kCornerTR, // left for right, traversed from the top edge down
+         {{'B', {}},
+          {'M', {0, 0}},
+          {'L', {0, 0}},
+          {'L', {24, 0}},
+          {'C', {26, 0, 26, 0, 28, 2}},
+          {'C', {30, 4, 30, 4, 30, 6}},
+          {'L', {30, 30}},
+          {'L', {30, 30}},
+          {'L', {0, 30}},
+          {'L', {0, 30}},
+          {'Z', {}}}},
+        {kCornerBR, // half a turn
+         {{'B', {}},
+          {'M', {0, 0}},
+          {'L', {0, 0}},
+          {'L', {30, 0}},
+          {'L', {30, 0}},
+          {'L', {30, 24}},
+          {'C', {30, 26, 30, 26, 28, 28}},
+          {'C', {26, 30, 26, 30, 24, 30}},
+          {'L', {0, 30}},
+          {'L', {0, 30}},
+          {'Z', {}}}},
+        {kCornerBL, // top for bottom, traversed from the bottom edge up
+         {{'B', {}},
+          {'M', {0, 0}},
+          {'L', {0, 0}},
+          {'L', {30, 0}},
+          {'L', {30, 0}},
+          {'L', {30, 30}},
+          {'L', {30, 30}},
+          {'L', {6, 30}},
+          {'C', {4, 30, 4, 30, 2, 28}},
+          {'C', {0, 26, 0, 26, 0, 24}},
+          {'Z', {}}}},
+    };
+    for (const Case& c : cases) {
+        TBtnFrameInfo i = Frame(0, 0, 30, 30, BC_Square);
+        SetCorner(i, c.corner, BC_Pad_Cut);
+        const TBtnCornerGeometry g = GetCornerGeometry(i);
+        ASSERT_EQ(g.Family[c.corner], 12);
+        ExpectCommands(OutlineCalls(g), c.want, ("pad cut at corner " + std::to_string(c.corner)).c_str());
+    }
+}
+
+// The last corner ends exactly at the start when its end lies within
+// 2^-16 of it vertically; farther off it ends where its own curve does.
+TEST(FrameOutlineCommands, LastCornerSnapsToTheStartWithin2ToTheMinus16) {
+    struct Case {
+        double ry3;
+        double endY;
+    } cases[] = {
+        {10 + 1.0 / 131072, 10},              // 2^-17 off: snapped
+        {10 + 1.0 / 65536, 10},               // exactly 2^-16: snapped
+        {10 + 1.0 / 16384, 10 - 1.0 / 16384}, // 2^-14 off: its own end
+    };
+    for (const Case& c : cases) {
+        TBtnCornerGeometry g = Geometry(0, 0, 40, 20);
+        for (int i = 0; i < 4; ++i) g.Rx[i] = 10, g.Family[i] = 0;
+        g.Ry[0] = g.Ry[1] = g.Ry[2] = 10;
+        g.Ry[3] = float(c.ry3);
+        const auto calls = OutlineCalls(g);
+        ASSERT_GE(calls.size(), 3u);
+        const RecordedCall& last = calls[calls.size() - 2];
+        ASSERT_EQ(last.Slot, VS_LineTo);
+        EXPECT_EQ(last.Args[0], 0.0);
+        EXPECT_NEAR(last.Args[1], c.endY, 1e-9) << c.ry3;
+        if (c.endY == 10) EXPECT_EQ(last.Args[1], calls[1].Args[1]) << "exactly the start point";
+        EXPECT_EQ(calls.back().Slot, VS_ClosePath);
+    }
+}
+
+TEST(FrameOutlineCommands, PointTestBuildsTheOutlineAndAsksTheRenderer) {
+    TDIB d(8, 8, 32);
+    TVectorRenderer* r = Renderer(d);
+    ASSERT_NE(r, nullptr);
+    velto::test::RecordingRenderer rec(r);
+    const TBtnFrameInfo i = Frame(0, 0, 40, 20, BC_Rounded_Full);
+    EXPECT_FALSE(FrameContainsPoint(i, d, 1.5, 1.5));
+    EXPECT_TRUE(FrameContainsPoint(i, d, 20, 10));
+    ASSERT_FALSE(rec.Calls.empty());
+    EXPECT_EQ(rec.Calls.front().Slot, VS_BeginPath);
+    EXPECT_EQ(rec.Calls.back().Slot, VS_HitTest);
+    EXPECT_EQ(rec.Calls.back().Args, (std::vector<double>{20, 10, 0}));
+}
+
 // ------------------------------------------------------------------ raster
 
 TBevelColors Grey() {
@@ -407,6 +596,66 @@ TEST(RasterFrame, Gol3DKeepsBlackOnlyAtBottomAndRightWhenUp) {
         EXPECT_EQ(At(d, 7, k), G(0));
     }
     EXPECT_EQ(At(d, 1, 1), G(96));
+}
+
+// Every raster style's exact pixels up and down on a 2 x 2 and a one-row
+// 4 x 1 rectangle (grey bevel: base 128, dark 96, light 160, k = 20;
+// B(1.75) = 163, B(0.7) = 142, B(2) = 168).
+TEST(RasterFrame, TinyRectanglesPixelByPixelForEveryStyle) {
+    struct Case {
+        uint8_t style;
+        bool down;
+        std::vector<std::vector<int>> square, row;
+    } cases[] = {
+        {FS_GolFlat, false, {{163, 96}, {96, 96}}, {{163, 96, 96, 96}}},
+        {FS_GolFlat, true, {{0, 0}, {0, 96}}, {{0, 0, 0, 0}}},
+        {FS_GolFlatOld, false, {{163, 96}, {96, 96}}, {{163, 96, 96, 96}}},
+        {FS_GolFlatOld, true, {{96, 96}, {96, 128}}, {{96, 96, 96, 96}}},
+        {FS_Raised, false, {{160, 96}, {96, 96}}, {{96, 96, 96, 96}}},
+        {FS_Raised, true, {{96, 160}, {160, 160}}, {{160, 160, 160, 160}}},
+        {FS_Plain, false, {{128, 128}, {128, 128}}, {{128, 128, 128, 128}}},
+        {FS_Plain, true, {{128, 128}, {128, 128}}, {{128, 128, 128, 128}}},
+        {FS_Glass2, false, {{168, 0}, {0, 0}}, {{168, 0, 0, 0}}},
+        {FS_Glass2, true, {{168, 0}, {0, 0}}, {{168, 0, 0, 0}}},
+        {FS_GolFlat2, false, {{161, 96}, {96, 96}}, {{161, 96, 96, 96}}},
+        {FS_GolFlat2, true, {{96, 96}, {96, 114}}, {{96, 114, 114, 114}}}, // the bottom row is the top row
+        {FS_Engraved, false, {{96, 160}, {160, 160}}, {{160, 160, 160, 160}}},
+        {FS_Engraved, true, {{96, 160}, {160, 160}}, {{160, 160, 160, 160}}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.style) + (c.down ? " down" : " up");
+        TDIB sq(2, 2, 32);
+        Clear(sq, 0x12345678u);
+        DrawRasterFrame(c.style, sq, TRect{0, 0, 2, 2}, Grey(), c.down);
+        ExpectGrid(sq, c.square, (what + " 2x2").c_str());
+        TDIB row(4, 1, 32);
+        Clear(row, 0x12345678u);
+        DrawRasterFrame(c.style, row, TRect{0, 0, 4, 1}, Grey(), c.down);
+        ExpectGrid(row, c.row, (what + " 4x1").c_str());
+    }
+}
+
+// One-row and two-row glass: n = 0 has no gradient to divide by (h = 1);
+// every byte, alpha included, takes the row's additions.
+TEST(RasterFrame, GlassOnOneAndTwoRowsExactly) {
+    struct Case {
+        bool down;
+        std::vector<uint32_t> px;
+    } cases[] = {
+        {false, {0xFF8C8C8Cu, 0xFF828282u, 0xFF828282u, 0xFF8C8C8Cu}},
+        {true, {0xFF969696u, 0xFB8C8C8Cu, 0xFB8C8C8Cu, 0xFF969696u}},
+    };
+    for (const Case& c : cases) {
+        TDIB d(4, 1, 32);
+        Clear(d, 0x12345678u);
+        DrawRasterFrame(FS_Glass, d, TRect{0, 0, 4, 1}, Grey(), c.down);
+        EXPECT_EQ(Pixels(d), c.px) << (c.down ? "down" : "up");
+    }
+    TDIB d(2, 2, 32);
+    Clear(d, 0x12345678u);
+    DrawRasterFrame(FS_Glass, d, TRect{0, 0, 2, 2}, Grey(), false);
+    EXPECT_EQ(Pixels(d), (std::vector<uint32_t>{0xFF8C8C8Cu, 0xFF8C8C8Cu, 0xFF808080u, 0xFF808080u}))
+        << "2 x 2: side pixels only";
 }
 
 // Base 100, up, 4 x 3 (n = 2); worked row by row from the per-row formula.
@@ -773,6 +1022,18 @@ TEST(FrameGolden, VectorStylesEveryFamilyOfLook) {
         VectorSheet(ppi, "frame-vector-flat", flat, bsxSingle, pads);
         VectorSheet(ppi, "frame-vector-sunken", sunken, bsxDouble | bsxOpaque | bsxGradient, rounded);
         VectorSheet(ppi, "frame-vector-outline", outline, bsxSingle, rounded);
+    }
+}
+
+// The same families with a second corner set: bean, outward arrow, skew
+// and balloon corners on one frame (each corner its own style).
+TEST(FrameGolden, VectorStylesWithASecondCornerSet) {
+    const std::vector<uint8_t> raised = {FS_Sober, FS_SoberCombo, FS_SoberLight, FS_ColorBtn, FS_DistinctArrow};
+    const std::vector<uint8_t> flat = {FS_SoberFlat, FS_SoberPlain, FS_Pad, FS_PanelTab, FS_Pad2Color};
+    const uint8_t mixed[4] = {BC_Bean_Alt_H, BC_Arrow_Out_H, BC_Balloon_Medium, BC_Skew_H};
+    for (int ppi : {96, 192}) {
+        VectorSheet(ppi, "frame-vector-raised-corners2", raised, bsxSingle | bsxOpaque, mixed);
+        VectorSheet(ppi, "frame-vector-flat-corners2", flat, bsxDouble, mixed);
     }
 }
 

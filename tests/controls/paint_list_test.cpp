@@ -3,6 +3,7 @@
 // surface, occlusion, partial invalidation, opacity, the transparent
 // windowless control, the disabled fade and the context-menu target.
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "controls/paint_root.h"
@@ -13,8 +14,10 @@
 #include "gfx/dib.h"
 #include "gfx/scratch_pool.h"
 #include "platform/touch.h"
+#include "support/quick_fillers.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/touch_query.h"
 #include "text/font_cache.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
@@ -28,50 +31,24 @@ const auto* const kEnv = velto::test::RegisterSignalLibrary();
 constexpr uint32_t kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
                    kYellow = 0xFFFFFF00;
 
-uint64_t ClipArea(OsHDC dc) {
-    OsHRGN r = OsCreateRectRgn(0, 0, 0, 0);
-    OsGetClipRgnDevice(dc, r);
-    uint64_t a = OsGetRgnArea(r);
-    OsDeleteRgn(r);
-    return a;
-}
+using velto::test::Board;
+using velto::test::Chip;
+using velto::test::ClipArea;
 
-// Paints its client area with one pixel value through the surface, and
-// counts its paints and the area its context let it paint.
-template <typename Base> class Filler : public Base {
+using BlueForm = velto::test::FilledForm;
+
+// A chip whose first paint runs a change of the tree.
+class Meddler : public Chip {
 public:
-    Filler(TComponent* Owner, uint32_t Pixel) : Base(Owner), pixel(Pixel) {}
+    using Chip::Chip;
     void Paint() override {
-        ++paints;
-        TQuickControlCanvasEx* cv = QuickCanvasOf(this);
-        ASSERT_NE(cv, nullptr);
-        if (cv->Flags & qfNoCanvasHandle) {
-            EXPECT_FALSE(cv->HandleAllocated());
-        } else {
-            area += ClipArea(cv->Handle());
+        Chip::Paint();
+        if (auto run = std::move(once)) {
+            once = nullptr;
+            run();
         }
-        ASSERT_NE(cv->DIB, nullptr) << "the painter hands out the surface";
-        if (cv->PassFlags & kPassOverlay) {
-            ++overlays;
-            return;
-        }
-        cv->DIB->FillRect(TRect{0, 0, this->Width(), this->Height()}, pixel, opacity);
     }
-    uint32_t pixel;
-    int32_t opacity = 256;
-    int paints = 0, overlays = 0;
-    uint64_t area = 0;
-};
-using Chip = Filler<TQuickGraphicControl>;
-using Board = Filler<TQuickCustomControl>;
-
-class BlueForm : public TForm {
-public:
-    explicit BlueForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-        ControlStyle |= csOpaque;
-    }
-    void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
+    std::function<void()> once;
 };
 
 uint32_t Pixel(int32_t x, int32_t y) { return ScreenPixel(x, y); }
@@ -323,6 +300,29 @@ TEST_F(PaintList, MovingAndReorderingRepaintOldAndNewPlaces) {
     EXPECT_EQ(Pixel(100 + 45, 100 + 45), kBlue);
 }
 
+// A control whose Paint changes the tree (hides a sibling, invalidates
+// another) must not rebuild the list the painter is walking: the pass ends
+// as it began, and what the change asked for is repainted after it.
+TEST_F(PaintList, PaintThatHidesASiblingAndInvalidatesAnotherDoesNotRebuildTheListMidPass) {
+    MakeRoot();
+    auto* meddler = AddChip<Meddler>(board, Rect(10, 10, 40, 40), kRed);
+    auto* hidden = AddChip(board, Rect(50, 10, 80, 40), kGreen);
+    auto* later = AddChip(board, Rect(90, 60, 130, 100), kYellow);
+    meddler->once = [&] {
+        hidden->SetVisible(false);
+        later->Invalidate();
+    };
+    Show(); // the first pass runs the meddling paint
+    EXPECT_EQ(meddler->paints, 1) << "painted once in its pass";
+    EXPECT_EQ(Pixel(100 + 95, 100 + 65), kYellow) << "the rest of the pass at its own origin";
+    EXPECT_EQ(Pixel(100 + 125, 100 + 95), kYellow);
+    EXPECT_EQ(Pixel(100 + 135, 100 + 105), kBlue);
+    EXPECT_EQ(Pixel(100 + 60, 100 + 20), kBlue) << "the hidden sibling's area repainted after the pass";
+    EXPECT_GE(later->paints, 2) << "the invalidation asked during the pass is honoured";
+    EXPECT_EQ(List()->IndexOf(hidden), -1) << "the list is rebuilt once the pass is over";
+    EXPECT_EQ(List()->LockCount, 0);
+}
+
 TEST_F(PaintList, PaintControlToSurfacePlacesTheControlOriginAtThePoint) {
     MakeRoot();
     auto* pane = AddChip<Board>(board, Rect(20, 20, 120, 100), kGreen);
@@ -382,6 +382,124 @@ TEST_F(PaintList, DisabledFadeIsImmediateWhenHiddenAndAnimatesToExactly100WhenSh
     EXPECT_EQ(c->PaintAlpha(), 256);
     EXPECT_LT(steps * AnimFrameInterval(), 450);
     t->Ops->SetManual(t, 0);
+}
+
+// A windowed child that is not the toolkit's paints itself: the root
+// leaves its rectangle alone (it has no clip-children style to do that).
+class PlainPane : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void Paint() override { Canvas()->FillRect(ClientRect(), TColor(0x0000FF00)); }
+};
+
+TEST_F(PaintList, NonToolkitChildWindowInsideARootKeepsItsOwnPixels) {
+    MakeRoot();
+    auto* pane = new PlainPane(form.get());
+    pane->SetBounds(30, 30, 60, 40);
+    pane->SetParent(board);
+    auto* under = AddChip(board, Rect(20, 20, 50, 50), kRed); // partly under the pane
+    Show();
+    EXPECT_EQ(Pixel(100 + 40, 100 + 40), kGreen) << "the pane's own pixels";
+    EXPECT_EQ(Pixel(100 + 25, 100 + 25), kRed);
+    EXPECT_EQ(Pixel(100 + 10, 100 + 10), kBlue);
+    // The root's own part leaves out the pane and the chip's visible part.
+    EXPECT_EQ(board->area, 200u * 150u - 60u * 40u - (30u * 30u - 20u * 20u));
+    board->Invalidate();
+    under->Invalidate();
+    Pump();
+    EXPECT_EQ(Pixel(100 + 40, 100 + 40), kGreen) << "repainting the root does not paint over it";
+}
+
+TEST_F(PaintList, FindPaintRootWithoutARootFallsBackToTheParentWindow) {
+    MakeRoot();
+    SetPaintRoot(board, false);
+    auto* chip = AddChip(board, Rect(7, 9, 20, 20), kRed);
+    TPoint off{1, 2};
+    EXPECT_EQ(FindPaintRoot(chip, off), board) << "a windowless control: its parent";
+    EXPECT_EQ(off, (TPoint{1 + 7, 2 + 9})) << "holding the control's position in it";
+    TPoint woff{3, 4};
+    EXPECT_EQ(FindPaintRoot(board, woff), board) << "a window: itself";
+    EXPECT_EQ(woff, (TPoint{3, 4})) << "offset unchanged";
+    Chip loose(nullptr, kRed);
+    TPoint loff{};
+    EXPECT_EQ(FindPaintRoot(&loose, loff), &loose) << "no parent at all";
+}
+
+TEST_F(PaintList, DisabledFadeWithFancyAnimationsOffIsImmediateAndReversedMidWayFadesBack) {
+    MakeRoot();
+    auto* c = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    Show();
+    const int32_t fancy = FancyAnimations();
+    SetFancyAnimations(0);
+    c->SetShowDisabled(true);
+    EXPECT_EQ(c->PaintAlpha(), 100) << "animations off: at once";
+    c->SetShowDisabled(false);
+    EXPECT_EQ(c->PaintAlpha(), 256);
+    SetFancyAnimations(fancy > 0 ? fancy : 2);
+    c->SetShowDisabled(true);
+    TAnimTimer* t = SharedAnimTimerIfAcquired();
+    ASSERT_NE(t, nullptr);
+    t->Ops->SetManual(t, 1);
+    for (int i = 0; i < 5; ++i) t->Ops->StepFrames(t, 1);
+    const float mid = c->FadePosition();
+    ASSERT_GT(mid, 0.0f);
+    ASSERT_LT(mid, 1.0f);
+    const int32_t midAlpha = c->PaintAlpha();
+    c->SetShowDisabled(false);
+    EXPECT_LT(c->FadePosition(), 0.0f) << "heading back from where it was";
+    EXPECT_GE(c->PaintAlpha(), midAlpha) << "no jump to the far end";
+    int steps = 0;
+    while (c->FadePosition() != 0.0f && steps < 1000) {
+        t->Ops->StepFrames(t, 1);
+        ++steps;
+    }
+    EXPECT_EQ(c->PaintAlpha(), 256);
+    EXPECT_LT(steps * AnimFrameInterval(), 300) << "less than a full fade back";
+    EXPECT_EQ(t->Ops->StepCount(t), 0);
+    t->Ops->SetManual(t, 0);
+    SetFancyAnimations(fancy);
+}
+
+// The windowless and the windowed base share one disabled fade: the same
+// immediate change while hidden, the same frames while shown, the same end.
+TEST_F(PaintList, DisabledFadeIsTheSameForTheWindowlessAndTheWindowedBase) {
+    MakeRoot();
+    auto* chip = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    auto* pane = AddChip<Board>(board, Rect(60, 10, 100, 50), kGreen);
+    chip->SetShowDisabled(true);
+    pane->SetShowDisabled(true);
+    EXPECT_EQ(chip->PaintAlpha(), 100);
+    EXPECT_EQ(pane->PaintAlpha(), 100) << "hidden: at once, as the windowless base";
+    chip->SetShowDisabled(false);
+    pane->SetShowDisabled(false);
+    Show();
+    TAnimTimer* t = nullptr;
+    chip->SetShowDisabled(true);
+    pane->SetShowDisabled(true);
+    t = SharedAnimTimerIfAcquired();
+    ASSERT_NE(t, nullptr);
+    t->Ops->SetManual(t, 1);
+    for (int frame = 0; frame < 200 && t->Ops->StepCount(t) > 0; ++frame) {
+        EXPECT_EQ(chip->FadePosition(), pane->FadePosition()) << frame;
+        EXPECT_EQ(chip->PaintAlpha(), pane->PaintAlpha()) << frame;
+        t->Ops->StepFrames(t, 1);
+    }
+    EXPECT_EQ(pane->PaintAlpha(), 100);
+    EXPECT_EQ(chip->PaintAlpha(), 100);
+    t->Ops->SetManual(t, 0);
+}
+
+TEST_F(PaintList, DestroyingTheCaptureControlReleasesTheCapture) {
+    MakeRoot();
+    auto* c = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    Show();
+    CaptureMouse(c);
+    ASSERT_EQ(GetCaptureControl(), c);
+    ASSERT_EQ(OsGetCapture(), board->Handle());
+    delete c;
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    EXPECT_EQ(RememberedCaptureControl(), nullptr);
+    EXPECT_EQ(OsGetCapture(), nullptr) << "the window system's capture goes too";
 }
 
 TEST_F(PaintList, RightClickedControlAloneHonoursTheContextMenuRequest) {
@@ -514,15 +632,7 @@ TEST_F(PaintList, TouchHitTestingScoresTheTouchTargetsOfTheWindow) {
     auto* deaf = AddChip(board, Rect(100, 10, 140, 40), kGreen);
     deaf->SetQuickFlags(deaf->QuickFlags() & ~qfTouchTarget);
     Show();
-    auto query = [](TPoint s) {
-        OsTouchHitTestingInput in{};
-        in.point = OsPoint{s.X, s.Y};
-        in.boundingBox = OsRect{s.X - 8, s.Y - 8, s.X + 8, s.Y + 8};
-        in.nonOccludedBoundingBox = in.boundingBox;
-        OsTouchHitTestingProximityEvaluation e{};
-        EXPECT_TRUE(OsUnpackTouchHitTestingProximityEvaluation(OsQueryTouchHitTesting(&in), &e));
-        return e.score;
-    };
+    auto query = [](TPoint s) { return velto::test::TouchScore(s.X, s.Y); };
     EXPECT_EQ(query(a->ClientToScreen(TPoint{5, 5})), 0);
     uint16_t near = query(a->ClientToScreen(TPoint{33, 5}));
     EXPECT_GT(near, 0);

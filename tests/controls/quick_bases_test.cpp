@@ -12,6 +12,7 @@
 #include "gfx/dib.h"
 #include "platform/drop.h"
 #include "platform/touch.h"
+#include "support/quick_fillers.h"
 #include "support/signal_library_env.h"
 #include "text/quick_font.h"
 #include "ui/disp_metrics.h"
@@ -22,44 +23,10 @@ namespace {
 
 const auto* const kEnv = velto::test::RegisterSignalLibrary();
 
-uint64_t ClipArea(OsHDC dc) {
-    OsHRGN r = OsCreateRectRgn(0, 0, 0, 0);
-    OsGetClipRgnDevice(dc, r);
-    uint64_t a = OsGetRgnArea(r);
-    OsDeleteRgn(r);
-    return a;
-}
+using velto::test::Board;
+using velto::test::Chip;
 
-template <typename Base> class Filler : public Base {
-public:
-    Filler(TComponent* Owner, uint32_t Pixel) : Base(Owner), pixel(Pixel) {}
-    void Paint() override {
-        ++paints;
-        TQuickControlCanvasEx* cv = QuickCanvasOf(this);
-        bound.push_back(cv->HandleAllocated());
-        if (cv->HandleAllocated()) area += ClipArea(cv->Handle());
-        TDIB* d = cv->DIB;
-        ASSERT_NE(d, nullptr);
-        clips.push_back(d->GetClipRect());
-        d->FillRect(TRect{0, 0, this->Width(), this->Height()}, pixel);
-    }
-    uint32_t pixel;
-    int paints = 0;
-    uint64_t area = 0;
-    std::vector<bool> bound;
-    std::vector<TRect> clips;
-};
-using Chip = Filler<TQuickGraphicControl>;
-using Board = Filler<TQuickCustomControl>;
-
-class PlainForm : public TForm {
-public:
-    explicit PlainForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-        ControlStyle |= csOpaque;
-    }
-    void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
-};
+using PlainForm = velto::test::FilledForm;
 
 class QuickBases : public AppTest {
 protected:
@@ -195,6 +162,24 @@ TEST_F(QuickBases, CaptureTakenAwayEndsTheDragWithAMouseUpOutside) {
     OsReleaseCapture();
 }
 
+// CaptureMouse serves any control, not only the toolkit's: one freed while
+// remembered must be forgotten before a toolkit window next loses the capture.
+TEST_F(QuickBases, RememberedCaptureOfAPlainControlIsForgottenWhenItIsFreed) {
+    MakeRoot();
+    auto* plain = new TWinControl(form.get());
+    plain->SetBounds(10, 10, 50, 50);
+    plain->SetParent(board);
+    form->Show();
+    Pump();
+    CaptureMouse(plain);
+    ASSERT_EQ(RememberedCaptureControl(), plain);
+    delete plain;
+    EXPECT_EQ(RememberedCaptureControl(), nullptr);
+    SetCaptureControl(board);
+    OsReleaseCapture(); // the toolkit window loses it: asks who was remembered
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
 TEST_F(QuickBases, ScaleFormToMetricsSwitchesTheTreeAndScalesByPPI) {
     InitDispMetrics();
     ASSERT_NE(MainMetrics, nullptr);
@@ -261,6 +246,30 @@ TEST_F(QuickBases, RawTouchGoesToTheTouchEngineFirst) {
     OsInjectTouch(&p, 1);
     Pump();
     EXPECT_EQ(MenuState::touches, 2);
+    QuickControlHooks = saved;
+}
+
+// A control that closes (frees) itself on touch, as a button closing its
+// form does: nothing of the window procedure may run on it afterwards.
+TEST_F(QuickBases, WindowFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    MakeRoot();
+    form->Show();
+    Pump();
+    ASSERT_TRUE(OsRegisterTouchWindow(board->Handle(), 0));
+    TQuickControlHooks saved = QuickControlHooks;
+    static TControl* victim = nullptr;
+    victim = board;
+    QuickControlHooks.TouchInput = [](OsHWND, TMessage&) {
+        delete victim;
+        victim = nullptr;
+    };
+    TPoint s = board->ClientToScreen(TPoint{20, 20});
+    OsTouchPoint p{s.X * 100, s.Y * 100, 1, OS_TOUCHEVENTF_DOWN, 0, 0};
+    ASSERT_TRUE(OsInjectTouch(&p, 1));
+    Pump();
+    EXPECT_EQ(victim, nullptr) << "the handler ran and freed the window";
+    EXPECT_EQ(form->ControlCount(), 0);
+    board = nullptr;
     QuickControlHooks = saved;
 }
 

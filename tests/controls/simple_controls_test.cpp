@@ -12,6 +12,7 @@
 #include "controls/vector_bevel.h"
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
+#include "support/paint_fixtures.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
 #include "text/font_aliases.h"
@@ -34,14 +35,7 @@ public:
     uint32_t pixel;
 };
 
-class BlueForm : public TForm {
-public:
-    explicit BlueForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-        ControlStyle |= csOpaque;
-    }
-    void Paint() override { Canvas()->FillRect(ClientRect(), clBlue); }
-};
+using BlueForm = velto::test::FilledForm;
 
 class SimpleControls : public AppTest {
 protected:

@@ -15,52 +15,20 @@
 #include "platform/paint.h"
 #include "platform/registry.h"
 #include "platform/timer.h"
+#include "support/host_window.h"
 
 namespace {
 
-std::vector<uint32_t> g_keys;
-
-OsLRESULT VELTO_CALL HostProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
-    if (m == OS_WM_KEYDOWN) g_keys.push_back(uint32_t(wp));
-    if (m == OS_WM_PAINT) {
-        OsPaintStruct ps;
-        OsHDC dc = OsBeginPaint(w, &ps);
-        OsRect r{0, 0, 400, 300};
-        OsFillSolidRect(dc, &r, 0xFFFFFF);
-        OsEndPaint(w, &ps);
-        return 0;
-    }
-    return OsDefWindowProc(w, m, wp, lp);
-}
-
-uint32_t Pixel(int32_t x, int32_t y) {
-    OsRect r{x, y, x + 1, y + 1};
-    uint32_t p = 0;
-    OsCaptureScreen(&r, &p, 4);
-    return p;
-}
-
-void Pump() {
-    OsMsg m;
-    while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_REMOVE)) {
-        OsTranslateMessage(&m);
-        OsDispatchMessage(&m);
-    }
-}
-
+using velto::test::HostKeys;
+using velto::test::ScreenPixel;
 template <typename F> F Get(OsModule m, const char* name) { return reinterpret_cast<F>(OsGetProcAddress(m, name)); }
 
 TEST(EditorHost, PanelShowsInHostWindowAThenBThenReturnsToItsFormWithTheSameWindow) {
     OsUseTestClock(true, 1000);
     OsRegUseMemoryStore(OS_HKEY_CURRENT_USER);
     OsRegUseMemoryStore(OS_HKEY_LOCAL_MACHINE);
-    OsWndClass wc{};
-    wc.proc = HostProc;
-    wc.className = u"EditorHostWindow";
-    ASSERT_NE(OsRegisterClass(&wc), 0);
     auto make = [](int32_t x) {
-        return OsCreateWindowEx(0, u"EditorHostWindow", u"Host", OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, x,
-                                200, 400, 300, nullptr, nullptr);
+        return velto::test::MakeHostWindow(x, 200, 400, 300, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN);
     };
     OsHWND a = make(100), b = make(600);
     ASSERT_TRUE(a && b);
@@ -77,17 +45,17 @@ TEST(EditorHost, PanelShowsInHostWindowAThenBThenReturnsToItsFormWithTheSameWind
     create();
 
     OsHWND panel = show(a);
-    Pump();
+    velto::test::DispatchWaiting();
     EXPECT_EQ(OsGetParent(panel), a);
     EXPECT_TRUE(OsIsWindowVisible(panel));
-    EXPECT_EQ(Pixel(100 + 20, 200 + 20), 0xFF00FF00u) << "the panel paints inside A";
+    EXPECT_EQ(ScreenPixel(100 + 20, 200 + 20), 0xFF00FF00u) << "the panel paints inside A";
 
     EXPECT_EQ(show(b), panel) << "the same window moves";
-    Pump();
+    velto::test::DispatchWaiting();
     EXPECT_EQ(OsGetParent(panel), b);
     EXPECT_TRUE(OsIsWindowVisible(panel));
-    EXPECT_EQ(Pixel(600 + 20, 200 + 20), 0xFF00FF00u) << "and paints inside B";
-    EXPECT_EQ(Pixel(100 + 20, 200 + 20), 0xFFFFFFFFu) << "A shows its own background again";
+    EXPECT_EQ(ScreenPixel(600 + 20, 200 + 20), 0xFF00FF00u) << "and paints inside B";
+    EXPECT_EQ(ScreenPixel(100 + 20, 200 + 20), 0xFFFFFFFFu) << "A shows its own background again";
 
     // Keys: the editor's own 'A' stays there, 'B' reaches the host window.
     ASSERT_EQ(OsGetFocus(), panel);
@@ -95,13 +63,15 @@ TEST(EditorHost, PanelShowsInHostWindowAThenBThenReturnsToItsFormWithTheSameWind
         OsInjectKey(k, true);
         OsInjectKey(k, false);
     }
-    Pump();
+    velto::test::DispatchWaiting();
     EXPECT_EQ(keys(), 2);
-    ASSERT_EQ(g_keys.size(), 1u);
-    EXPECT_EQ(g_keys[0], uint32_t('B'));
+    std::vector<uintptr_t> downs;
+    for (const velto::test::HostKey& k : HostKeys())
+        if (k.Message == OS_WM_KEYDOWN) downs.push_back(k.Key);
+    EXPECT_EQ(downs, std::vector<uintptr_t>{'B'});
 
     EXPECT_EQ(hide(), panel) << "the reported window is still the panel's";
-    Pump();
+    velto::test::DispatchWaiting();
     EXPECT_EQ(OsGetParent(panel), formWindow());
     EXPECT_FALSE(OsIsChild(b, panel));
 

@@ -123,4 +123,37 @@ TEST_F(Unpainted, ClickInAFormPlacedInsideAnotherControlFocusesItAsTheActiveCont
     EXPECT_EQ(host->ActiveControl(), a);
 }
 
+// A form inside another control: focus entering it makes it the parent
+// form's active control, its tab order is empty while it holds the focus,
+// and focus leaving it to nothing goes to the topmost other sibling.
+TEST_F(Unpainted, FocusRulesOfAFormPlacedInsideAnotherControl) {
+    auto host = std::make_unique<TForm>(nullptr);
+    host->SetBorderStyle(TFormBorderStyle::bsNone);
+    host->SetBounds(100, 100, 400, 300);
+    auto* a = new TUnpaintedWPForm(host.get());
+    auto* b = new TUnpaintedWPForm(host.get());
+    auto* inside = new TWinControl(b);
+    for (auto [f, x] : {std::pair{a, 10}, std::pair{b, 200}}) {
+        f->SetBorderStyle(TFormBorderStyle::bsNone);
+        f->SetParent(host.get());
+        f->SetBounds(x, 10, 150, 100);
+        f->Show();
+    }
+    inside->SetBounds(5, 5, 50, 20);
+    inside->TabStop = true;
+    inside->SetParent(b);
+    host->Show();
+    Pump();
+    ASSERT_FALSE(b->TabList().empty());
+    OsSetFocus(b->Handle());
+    EXPECT_EQ(host->ActiveControl(), b) << "entering";
+    EXPECT_TRUE(b->TabList().empty()) << "while it holds the focus";
+    OsSetFocus(nullptr);
+    EXPECT_EQ(OsGetFocus(), a->Handle()) << "leaving to nothing: the topmost other sibling";
+    EXPECT_FALSE(b->TabList().empty());
+    OsSetFocus(b->Handle());
+    OsSetFocus(inside->Handle());
+    EXPECT_EQ(OsGetFocus(), inside->Handle()) << "focus moving to a control stays there";
+}
+
 } // namespace

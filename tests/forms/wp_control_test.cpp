@@ -11,6 +11,7 @@
 #include "forms/wp_control.h"
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
+#include "support/host_window.h"
 #include "support/signal_library_env.h"
 #include "ui/disp_metrics.h"
 
@@ -77,6 +78,33 @@ TEST(WallpaperTiles, AWallpaperWithoutInnerPartDoesNotLoopForever) {
     int tiles = 0;
     ForEachWallpaperTile(300, 300, 16, 16, TRect{8, 8, 8, 8}, 0, 0, 300, 300, [&](const TWallpaperTile&) { ++tiles; });
     EXPECT_EQ(tiles, 4) << "two bands each way, nothing repeated";
+}
+
+// Bands wider than the wallpaper or negative (down to -2^31 + 1, where the
+// band arithmetic would overflow) are clamped to the wallpaper: every tile
+// stays inside the wallpaper and the panel.
+TEST(WallpaperTiles, BordersLargerThanTheWallpaperOrNegativeAreClampedToIt) {
+    const int32_t kMin = -2147483647;
+    const TRect cases[] = {
+        {kMin, kMin, kMin, kMin}, {1000, 1000, 1000, 1000}, {2147483647, 0, 2147483647, 0},
+        {-8, 8, 8, -8},           {64, 64, 0, 0},           {0, 0, 64, 64},
+    };
+    for (const TRect& b : cases) {
+        int tiles = 0;
+        ForEachWallpaperTile(200, 100, 64, 64, b, 0, 0, 200, 100, [&](const TWallpaperTile& t) {
+            ++tiles;
+            EXPECT_GT(t.Width, 0);
+            EXPECT_GT(t.Height, 0);
+            EXPECT_GE(t.SrcX, 0);
+            EXPECT_GE(t.SrcY, 0);
+            EXPECT_LE(t.SrcX + t.Width, 64) << b.Left << "," << b.Right;
+            EXPECT_LE(t.SrcY + t.Height, 64) << b.Top << "," << b.Bottom;
+            EXPECT_GE(t.X, 0);
+            EXPECT_LE(t.X + t.Width, 200);
+            EXPECT_LE(t.Y + t.Height, 100);
+        });
+        EXPECT_GT(tiles, 0) << b.Left << "," << b.Top << "," << b.Right << "," << b.Bottom;
+    }
 }
 
 TEST(WallpaperTiles, WalkStopsAtTheClipRectangle) {
@@ -147,31 +175,15 @@ TEST_F(WPControlTest, WindowBorderInsetsTheClientAndTheWallpaperContinuesUnderIt
 }
 
 // A window of another program: records the keys it receives.
-std::vector<uint32_t>& HostKeys() {
-    static std::vector<uint32_t> k;
-    return k;
+// The keys that reached the host window, as message << 16 | key.
+std::vector<uint32_t> HostKeyCodes() {
+    std::vector<uint32_t> codes;
+    for (const velto::test::HostKey& k : velto::test::HostKeys()) codes.push_back(k.Message << 16 | uint32_t(k.Key));
+    return codes;
 }
-OsLRESULT VELTO_CALL HostProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
-    if (m == OS_WM_KEYDOWN || m == OS_WM_KEYUP) HostKeys().push_back(m << 16 | uint32_t(wp));
-    return OsDefWindowProc(w, m, wp, lp);
-}
-OsHWND MakeHostWindow() {
-    static bool registered = false;
-    if (!registered) {
-        OsWndClass wc{};
-        wc.className = u"FormsTestHost";
-        wc.proc = HostProc;
-        OsRegisterClass(&wc);
-        registered = true;
-    }
-    OsHWND h = OsCreateWindowEx(0, u"FormsTestHost", u"host", OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 300, 300, 400, 300,
-                                nullptr, nullptr);
-    return h;
-}
-
 TEST_F(WPControlTest, KeyNobodyConsumedReachesTheHostWindowAndAConsumedOneDoesNot) {
-    HostKeys().clear();
-    OsHWND host = MakeHostWindow();
+    velto::test::HostKeys().clear();
+    OsHWND host = velto::test::MakeHostWindow(300, 300, 400, 300);
     ASSERT_NE(host, nullptr);
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* p = new TWPControlForm(owner.get());
@@ -188,13 +200,13 @@ TEST_F(WPControlTest, KeyNobodyConsumedReachesTheHostWindowAndAConsumedOneDoesNo
     ASSERT_EQ(OsGetFocus(), p->Handle());
     TypeKey('B');
     EXPECT_EQ(downs, 1) << "the key event runs once per key";
-    ASSERT_EQ(HostKeys().size(), 2u);
-    EXPECT_EQ(HostKeys()[0], OS_WM_KEYDOWN << 16 | 'B');
-    EXPECT_EQ(HostKeys()[1], OS_WM_KEYUP << 16 | 'B');
-    HostKeys().clear();
+    ASSERT_EQ(HostKeyCodes().size(), 2u);
+    EXPECT_EQ(HostKeyCodes()[0], OS_WM_KEYDOWN << 16 | 'B');
+    EXPECT_EQ(HostKeyCodes()[1], OS_WM_KEYUP << 16 | 'B');
+    velto::test::HostKeys().clear();
     OsInjectKey('A', true);
     Pump();
-    EXPECT_TRUE(HostKeys().empty()) << "consumed by the panel";
+    EXPECT_TRUE(HostKeyCodes().empty()) << "consumed by the panel";
     OsInjectKey('A', false);
     Pump();
     owner.reset();

@@ -11,8 +11,10 @@
 #include "forms/wp_control.h"
 #include "forms/wp_form.h"
 #include "framework/app_fixture.h"
+#include "framework/application.h"
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
+#include "support/touch_query.h"
 
 using namespace apptest;
 
@@ -329,15 +331,7 @@ TEST_F(WPForm, MaximisedFormDropsItsBorderAndFillsTheWorkAreaThenGetsItBack) {
 
 namespace {
 
-uint16_t TouchScore(TPoint s) {
-    OsTouchHitTestingInput in{};
-    in.point = OsPoint{s.X, s.Y};
-    in.boundingBox = OsRect{s.X - 8, s.Y - 8, s.X + 8, s.Y + 8};
-    in.nonOccludedBoundingBox = in.boundingBox;
-    OsTouchHitTestingProximityEvaluation e{};
-    EXPECT_TRUE(OsUnpackTouchHitTestingProximityEvaluation(OsQueryTouchHitTesting(&in), &e));
-    return e.score;
-}
+uint16_t TouchScore(TPoint s) { return velto::test::TouchScore(s.X, s.Y); }
 
 TEST_F(WPForm, TouchFindsTheResizeBorderOnlyWhenTheFormCanBeResized) {
     auto f = MakeForm(Bounds(104, 104, 200, 150), TRect{4, 4, 4, 4});
@@ -358,7 +352,7 @@ namespace {
 
 struct MenuFake {
     static inline bool open = false, anyOutside = false;
-    static inline int touches = 0;
+    static inline int touches = 0, closes = 0;
 };
 
 TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt) {
@@ -368,14 +362,23 @@ TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt)
     TQuickControlHooks saved = QuickControlHooks;
     QuickControlHooks.MenuIsOpen = [] { return MenuFake::open; };
     QuickControlHooks.MenuClicksAnyOutside = [] { return MenuFake::anyOutside; };
+    QuickControlHooks.CloseMenu = [] {
+        ++MenuFake::closes;
+        MenuFake::open = false;
+    };
     OsPoint at{150, 150};
+    // The same policy as the toolkit's windows: a menu that closes on any
+    // outside click is closed by the gesture, which then goes on.
     struct Case {
         bool open, anyOutside, wanted;
+        int closes;
     };
-    for (Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+    MenuFake::closes = 0;
+    for (Case c : {Case{true, false, false, 0}, Case{true, true, true, 1}, Case{false, false, true, 1}}) {
         MenuFake::open = c.open;
         MenuFake::anyOutside = c.anyOutside;
         EXPECT_EQ(OsInjectGesture(at, OS_GID_PRESSANDTAP, OS_GF_BEGIN, 0), c.wanted) << c.open << c.anyOutside;
+        EXPECT_EQ(MenuFake::closes, c.closes) << c.open << c.anyOutside;
         Pump();
     }
     EXPECT_FALSE(OsInjectGesture(at, OS_GID_PAN, OS_GF_BEGIN, 0)) << "a form takes press-and-tap only";
@@ -396,6 +399,67 @@ TEST_F(WPForm, RawTouchReachesTheTouchEngineFirst) {
     Pump();
     EXPECT_EQ(MenuFake::touches, 1);
     QuickControlHooks = saved;
+}
+
+TEST_F(WPForm, FormFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    auto f = MakeForm(Bounds(100, 100, 200, 150));
+    f->Show();
+    Pump();
+    ASSERT_TRUE(OsRegisterTouchWindow(f->Handle(), 0));
+    TQuickControlHooks saved = QuickControlHooks;
+    static TCustomWPForm* victim = nullptr;
+    victim = f.release();
+    QuickControlHooks.TouchInput = [](OsHWND, TMessage&) {
+        delete victim;
+        victim = nullptr;
+    };
+    OsTouchPoint p{150 * 100, 150 * 100, 1, OS_TOUCHEVENTF_DOWN, 0, 0};
+    ASSERT_TRUE(OsInjectTouch(&p, 1));
+    Pump();
+    EXPECT_EQ(victim, nullptr) << "the handler ran and freed the form";
+    QuickControlHooks = saved;
+}
+
+TEST_F(WPForm, TrackingSizesAreTheFramePlusTheCollapsedAndTheLargestClient) {
+    auto f = MakeForm(Bounds(100, 100, 300, 200), TRect{4, 20, 4, 4});
+    f->SetMinMax(TRect{100, 30, 400, 300});
+    f->Show();
+    Pump();
+    OsMinMaxInfo mmi{};
+    OsSendMessage(f->Handle(), OS_WM_GETMINMAXINFO, 0, OsLPARAM(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 8 + 100);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 24 + 30);
+    EXPECT_EQ(mmi.ptMaxTrackSize.x, 8 + 400);
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 24 + 300);
+    f->SetBorderActive(false); // no insets in force: the client sizes alone
+    OsSendMessage(f->Handle(), OS_WM_GETMINMAXINFO, 0, OsLPARAM(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 100);
+    EXPECT_EQ(mmi.ptMaxTrackSize.y, 300);
+}
+
+TEST_F(WPForm, BorderChangeOfAMaximisedFormPutsItsMaximisedPositionOneFrameOutside) {
+    auto f = MakeForm(Bounds(100, 100, 300, 200));
+    f->Show();
+    Pump();
+    f->SetMaximized(true);
+    Pump();
+    TRect before = f->BoundsRect();
+    f->SetWindowBorder(TRect{5, 5, 5, 5});
+    OsWindowPlacement wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(OsGetWindowPlacement(f->Handle(), &wp));
+    const int32_t frame = OsGetSystemMetrics(OS_SM_CXFRAME);
+    EXPECT_EQ(wp.ptMaxPosition.x, 1 - frame);
+    EXPECT_EQ(wp.ptMaxPosition.y, 1 - frame);
+    EXPECT_EQ(f->BoundsRect(), before) << "a maximised form is not grown around its client";
+}
+
+TEST_F(WPForm, UnitStartMakesTheModalPopupModeAutomatic) {
+    TPopupMode saved = Application->ModalPopupMode;
+    Application->ModalPopupMode = TPopupMode::pmNone;
+    InitWPFormsUnit();
+    EXPECT_EQ(Application->ModalPopupMode, TPopupMode::pmAuto);
+    Application->ModalPopupMode = saved;
 }
 
 TEST_F(WPForm, ClickOutsideTheEnabledWindowsShowsTheArrow) {

@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "support/host_window.h"
 
 namespace apptest {
 
@@ -18,12 +19,7 @@ inline uint32_t Px(uint32_t colorref) {
     return 0xFF000000 | ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
 }
 
-inline uint32_t ScreenPixel(int32_t x, int32_t y) {
-    OsRect r{x, y, x + 1, y + 1};
-    uint32_t p = 0;
-    OsCaptureScreen(&r, &p, 4);
-    return p;
-}
+using velto::test::ScreenPixel;
 
 // Handles every waiting message through the application (key notifications included).
 inline void Pump() {

@@ -3,71 +3,28 @@
 #include <stdexcept>
 
 #include "app_fixture.h"
-#include <array>
 
 #include "framework/exceptions.h"
 #include "framework/menu.h"
 #include "platform/debug.h"
 #include "platform/paint.h"
 #include "platform/region.h"
+#include "support/host_window.h"
+#include "support/paint_fixtures.h"
 
 using namespace apptest;
+using velto::test::HostKeys;
 
 namespace {
 
 constexpr TColor kRed = clRed, kGreen = clLime, kBlue = clBlue, kYellow = clYellow;
 
-// Pixels the context may draw on.
-uint64_t ClipArea(OsHDC dc) {
-    OsHRGN r = OsCreateRectRgn(0, 0, 0, 0);
-    OsGetClipRgnDevice(dc, r);
-    uint64_t a = OsGetRgnArea(r);
-    OsDeleteRgn(r);
-    return a;
-}
-
-// A windowless control that fills itself and counts painted area.
-class Swatch : public TGraphicControl {
-public:
-    Swatch(TComponent* Owner, TColor c) : TGraphicControl(Owner), fill(c) { ControlStyle |= csOpaque; }
-    void Paint() override {
-        ++paints;
-        area += ClipArea(Canvas()->Handle());
-        Canvas()->FillRect(ClientRect(), fill);
-    }
-    TColor fill;
-    int paints = 0;
-    uint64_t area = 0;
-};
-
-// A windowed control that fills itself.
-class Pane : public TCustomControl {
-public:
-    Pane(TComponent* Owner, TColor c) : TCustomControl(Owner), fill(c) { ControlStyle |= csOpaque; }
-    void Paint() override {
-        ++paints;
-        area += ClipArea(Canvas()->Handle());
-        Canvas()->FillRect(ClientRect(), fill);
-    }
-    TColor fill;
-    int paints = 0;
-    uint64_t area = 0;
-};
-
-class PaintedForm : public TForm {
-public:
-    explicit PaintedForm(TComponent* Owner) : TForm(Owner) {
-        SetBorderStyle(TFormBorderStyle::bsNone);
-        ControlStyle |= csOpaque;
-    }
-    void Paint() override {
-        ++paints;
-        area += ClipArea(Canvas()->Handle());
-        Canvas()->FillRect(ClientRect(), kBlue);
-    }
-    int paints = 0;
-    uint64_t area = 0;
-};
+using velto::test::ClipArea;
+// A windowless and a windowed control that fill themselves, and a form
+// filled with kBlue.
+using Swatch = velto::test::CanvasFiller<TGraphicControl>;
+using Pane = velto::test::CanvasFiller<TCustomControl>;
+using PaintedForm = velto::test::FilledForm;
 
 class Forms : public AppTest {};
 
@@ -250,19 +207,8 @@ public:
     }
 };
 
-std::vector<std::array<uintptr_t, 3>> g_hostKeys;
-OsLRESULT VELTO_CALL HostProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
-    if (m == OS_WM_KEYDOWN || m == OS_WM_KEYUP) g_hostKeys.push_back({m, wp, uintptr_t(lp)});
-    return OsDefWindowProc(w, m, wp, lp);
-}
-
 TEST_F(Forms, PanelInAForeignWindowKeepsChildrenShowsThereAndPassesUnhandledKeys) {
-    OsWndClass wc{};
-    wc.proc = HostProc;
-    wc.className = u"ForeignHost";
-    OsRegisterClass(&wc);
-    OsHWND host = OsCreateWindowEx(0, u"ForeignHost", u"", OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 400, 300,
-                                   300, 200, nullptr, nullptr);
+    OsHWND host = velto::test::MakeHostWindow(400, 300, 300, 200, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN);
     ASSERT_NE(host, nullptr);
     auto form = std::make_unique<PaintedForm>(nullptr);
     form->SetBounds(0, 0, 120, 80);
@@ -299,20 +245,20 @@ TEST_F(Forms, PanelInAForeignWindowKeepsChildrenShowsThereAndPassesUnhandledKeys
     EXPECT_EQ(ScreenPixel(400 + 30 + 65, 300 + 40 + 15), Px(kYellow));
     panel->SetFocus();
     Pump();
-    g_hostKeys.clear();
+    HostKeys().clear();
     TypeKey('A');
     TypeKey('B');
     EXPECT_EQ(seen, 'B');
     // 'A' down was consumed (its release was not); 'B' reached the host, down
     // and up, with its key data.
-    ASSERT_EQ(g_hostKeys.size(), 3u);
-    EXPECT_EQ(g_hostKeys[0][0], OS_WM_KEYUP);
-    EXPECT_EQ(g_hostKeys[0][1], uintptr_t('A'));
-    EXPECT_EQ(g_hostKeys[1][0], OS_WM_KEYDOWN);
-    EXPECT_EQ(g_hostKeys[1][1], uintptr_t('B'));
-    EXPECT_EQ(g_hostKeys[1][2], uintptr_t(1 | ('B' << 16)));
-    EXPECT_EQ(g_hostKeys[2][0], OS_WM_KEYUP);
-    EXPECT_EQ(g_hostKeys[2][2], uintptr_t(1 | ('B' << 16) | (3u << 30)));
+    ASSERT_EQ(HostKeys().size(), 3u);
+    EXPECT_EQ(HostKeys()[0].Message, OS_WM_KEYUP);
+    EXPECT_EQ(HostKeys()[0].Key, uintptr_t('A'));
+    EXPECT_EQ(HostKeys()[1].Message, OS_WM_KEYDOWN);
+    EXPECT_EQ(HostKeys()[1].Key, uintptr_t('B'));
+    EXPECT_EQ(HostKeys()[1].Flags, uintptr_t(1 | ('B' << 16)));
+    EXPECT_EQ(HostKeys()[2].Message, OS_WM_KEYUP);
+    EXPECT_EQ(HostKeys()[2].Flags, uintptr_t(1 | ('B' << 16) | (3u << 30)));
     // And back into the form.
     panel->SetParentWindow(nullptr);
     panel->SetParent(form.get());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -66,6 +67,15 @@ protected:
     void SetUp() override { velto::test::InstallSignalFakes(); }
 };
 
+// Tests over the conformance images.
+class DibSuiteTest : public DibFileTest {
+protected:
+    void SetUp() override {
+        if (!velto::test::HaveTestData()) GTEST_SKIP() << "no conformance images in " << VELTO_TESTDATA_DIR;
+        DibFileTest::SetUp();
+    }
+};
+
 TEST_F(DibFileTest, EmptyStreamChangesNothingAndAShortOneIsInvalid) {
     TDIB dib(2, 2, 24);
     const TDIBSharedImage* before = dib.SharedImage();
@@ -90,6 +100,8 @@ TEST_F(DibFileTest, HostileHeadersAreRefusedBeforeAnythingIsAllocated) {
     Put16(planes, 26, 2);
     std::vector<Case> cases = {
         {"100000 x 100000 pixels", MakeBmp(100000, 100000, 32, 0, 0, {}, px)},
+        {"2147483647 x 2147483647 at 32 bits (the size check's product overflows 64 bits)",
+         MakeBmp(INT32_MAX, INT32_MAX, 32, 0, 0, {}, px)},
         {"zero width", MakeBmp(0, 2, 24, 0, 0, {}, px)},
         {"negative width", MakeBmp(-2, 2, 24, 0, 0, {}, px)},
         {"zero height", MakeBmp(2, 0, 24, 0, 0, {}, px)},
@@ -238,7 +250,7 @@ struct SuiteFile {
     const char* ref;
 };
 
-TEST_F(DibFileTest, BmpSuiteGoodAndQuestionableFilesMatchTheirReferences) {
+TEST_F(DibSuiteTest, BmpSuiteGoodAndQuestionableFilesMatchTheirReferences) {
     const SuiteFile files[] = {
         {"g/pal1.bmp", true, "pal1"},
         {"g/pal1bg.bmp", true, "pal1bg"},
@@ -322,7 +334,7 @@ TEST_F(DibFileTest, BmpSuiteGoodAndQuestionableFilesMatchTheirReferences) {
     }
 }
 
-TEST_F(DibFileTest, BmpSuiteBadFilesAreRefusedOrDecodedHarmlessly) {
+TEST_F(DibSuiteTest, BmpSuiteBadFilesAreRefusedOrDecodedHarmlessly) {
     for (const auto& entry : std::filesystem::directory_iterator(TestData("bmp/b"))) {
         SCOPED_TRACE(entry.path().filename().string());
         std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
@@ -347,7 +359,7 @@ TEST_F(DibFileTest, BmpSuiteBadFilesAreRefusedOrDecodedHarmlessly) {
 
 // --- PNG -----------------------------------------------------------------
 
-TEST_F(DibFileTest, PngWithAlphaLoadsAsPremultiplied32BitPixels) {
+TEST_F(DibSuiteTest, PngWithAlphaLoadsAsPremultiplied32BitPixels) {
     TDIB dib;
     dib.LoadFromFile(os::ToUtf16(TestData("png/basn6a08.png")));
     ASSERT_EQ(dib.BitCount(), 32);
@@ -368,7 +380,7 @@ TEST_F(DibFileTest, PngWithAlphaLoadsAsPremultiplied32BitPixels) {
     EXPECT_TRUE(dib.IsMemoryOnly());
 }
 
-TEST_F(DibFileTest, PngSuiteBasicAndTransparencyFilesLoadAndCorruptOnesAreRefused) {
+TEST_F(DibSuiteTest, PngSuiteBasicAndTransparencyFilesLoadAndCorruptOnesAreRefused) {
     for (const auto& entry : std::filesystem::directory_iterator(TestData("png"))) {
         std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
@@ -399,7 +411,7 @@ TEST_F(DibFileTest, PngSuiteBasicAndTransparencyFilesLoadAndCorruptOnesAreRefuse
     }
 }
 
-TEST_F(DibFileTest, PngTransparencyIsComposedOverTheFileBackground) {
+TEST_F(DibSuiteTest, PngTransparencyIsComposedOverTheFileBackground) {
     TDIB dib;
     dib.LoadFromFile(os::ToUtf16(TestData("png/tbrn2c08.png"))); // red background
     std::vector<uint32_t> ref;
@@ -486,50 +498,143 @@ TEST_F(DibFileTest, PngClaimingHugeDimensionsFailsWithoutAllocating) {
 
 // --- TGA -----------------------------------------------------------------
 
-TEST_F(DibFileTest, TgaTrueColourFilesLoadRightSideUpWithTheImageIdSkipped) {
-    TDIB top, bottom;
-    top.LoadFromFile(os::ToUtf16(TestData("tga/rgb24_top_left.tga")));
-    bottom.LoadFromFile(os::ToUtf16(TestData("tga/rgb32_bottom_left.tga")));
-    ASSERT_EQ(top.Width(), 64);
-    ASSERT_EQ(bottom.Width(), 64);
-    EXPECT_EQ(top.BitCount(), 24);
-    EXPECT_EQ(bottom.BitCount(), 32);
-    // The two pictures differ in a few pixels; upside down they differ in
-    // most of them (353 and 120 of the 448 opaque pixels agree).
-    int opaque = 0, same = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint32_t b = PixelAt(bottom, x, y);
-            if ((b >> 24) != 255) continue;
-            ++opaque;
-            same += PixelAt(top, x, y) == b;
+// A TGA file of w x h pixels given top row first as 0xAARRGGBB, written
+// from the corner the descriptor names, with an image ID and, when asked,
+// the version 2 extension area and footer behind the pixels.
+struct TgaFile {
+    int type = 2, depth = 24;
+    bool topOrigin = false, rightOrigin = false, footer = false;
+    std::string id;
+};
+
+std::vector<uint8_t> MakeTga(const TgaFile& f, int w, int h, const std::vector<uint32_t>& pixels) {
+    std::vector<uint8_t> b(18, 0);
+    b[0] = uint8_t(f.id.size());
+    b[2] = uint8_t(f.type);
+    Put16(b, 12, uint16_t(w));
+    Put16(b, 14, uint16_t(h));
+    b[16] = uint8_t(f.depth);
+    b[17] = uint8_t((f.topOrigin ? 0x20 : 0) | (f.rightOrigin ? 0x10 : 0) |
+                    (f.depth == 32   ? 8
+                     : f.depth == 16 ? 1
+                                     : 0));
+    b.insert(b.end(), f.id.begin(), f.id.end());
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int y = f.topOrigin ? r : h - 1 - r, x = f.rightOrigin ? w - 1 - c : c;
+            uint32_t p = pixels[size_t(y) * w + x];
+            uint8_t a = uint8_t(p >> 24), red = uint8_t(p >> 16), g = uint8_t(p >> 8), blue = uint8_t(p);
+            if (f.depth == 15 || f.depth == 16) {
+                // 5-5-5, the attribute bit set wherever the pixel is opaque.
+                uint16_t v = uint16_t(((red >> 3) << 10) | ((g >> 3) << 5) | (blue >> 3) | (a == 255 ? 0x8000 : 0));
+                b.push_back(uint8_t(v));
+                b.push_back(uint8_t(v >> 8));
+            } else if (f.depth == 8) {
+                b.push_back(g);
+            } else {
+                b.insert(b.end(), {blue, g, red});
+                if (f.depth == 32) b.push_back(a);
+            }
         }
-    EXPECT_EQ(opaque, 448);
-    EXPECT_EQ(same, 353);
-    // The conformance images, with a 26-byte image ID, agree with each other.
-    TDIB u16, u24, u32;
-    u16.LoadFromFile(os::ToUtf16(TestData("tga/utc16.tga")));
-    u24.LoadFromFile(os::ToUtf16(TestData("tga/utc24.tga")));
-    u32.LoadFromFile(os::ToUtf16(TestData("tga/utc32.tga")));
-    ASSERT_EQ(u24.Width(), 128);
-    EXPECT_EQ(u16.BitCount(), 16);
-    for (int y = 0; y < 128; y += 3)
-        for (int x = 0; x < 128; x += 3) {
-            uint32_t c24 = PixelAt(u24, x, y), c32 = PixelAt(u32, x, y);
-            if ((c32 >> 24) == 255) { ASSERT_EQ(c24, c32) << x << "," << y; }
-            ASSERT_LE(velto::test::ChannelDistance(PixelAt(u16, x, y), c24), 8) << x << "," << y;
-        }
+    if (f.footer) {
+        // A 495-byte extension area (its size first, the rest zero), then
+        // the footer that points at it.
+        uint32_t extension = uint32_t(b.size());
+        std::vector<uint8_t> area(495, 0);
+        Put16(area, 0, 495);
+        b.insert(b.end(), area.begin(), area.end());
+        std::vector<uint8_t> tail(8, 0);
+        Put32(tail, 0, extension);
+        const char signature[] = "TRUEVISION-XFILE.";
+        tail.insert(tail.end(), signature, signature + sizeof signature); // with its NUL
+        b.insert(b.end(), tail.begin(), tail.end());
+    }
+    return b;
+}
+
+// 5 x 3 pixels, every one different, corners and middle easy to tell apart.
+std::vector<uint32_t> TgaPicture(bool alpha) {
+    std::vector<uint32_t> p;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            p.push_back((alpha ? uint32_t(0x40 + 0x30 * x) << 24 : 0xFF000000u) | uint32_t(0x28 * x) << 16 |
+                        uint32_t(0x50 * y) << 8 | uint32_t(0xF8 - 0x08 * (x + 5 * y)));
+    return p;
+}
+
+TEST_F(DibFileTest, TgaTrueColourLoadsRightSideUpFromEveryOriginWithIdAndFooterSkipped) {
+    struct Case {
+        const char* what;
+        TgaFile file;
+        int bits;
+    };
+    const std::string id26 = "Velto test fixture, 26 b.", id255(255, '\xAA');
+    const Case cases[] = {
+        {"24-bit, bottom left", {2, 24, false, false, false, ""}, 24},
+        {"24-bit, top left", {2, 24, true, false, false, ""}, 24},
+        {"24-bit, bottom right", {2, 24, false, true, false, ""}, 24},
+        {"24-bit, top right", {2, 24, true, true, false, ""}, 24},
+        {"24-bit, 26-byte ID and footer", {2, 24, false, false, true, id26 + "!"}, 24},
+        {"24-bit, 255-byte ID, top left, footer", {2, 24, true, false, true, id255}, 24},
+        {"32-bit with alpha, bottom left, footer", {2, 32, false, false, true, id26 + "!"}, 32},
+        {"32-bit with alpha, top right", {2, 32, true, true, false, ""}, 32},
+        {"16-bit with an attribute bit, footer", {2, 16, false, false, true, id26 + "!"}, 16},
+        {"15-bit, top left", {2, 15, true, false, false, ""}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> picture = TgaPicture(c.file.depth == 32);
+        ByteStream s(MakeTga(c.file, 5, 3, picture));
+        TDIB dib;
+        dib.LoadFromTGA(s);
+        ASSERT_EQ(dib.Width(), 5);
+        ASSERT_EQ(dib.Height(), 3);
+        ASSERT_EQ(dib.BitCount(), c.bits);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                uint32_t want = picture[size_t(y) * 5 + x], got = PixelAt(dib, x, y);
+                if (c.bits == 32) {
+                    // Stored premultiplied.
+                    uint32_t a = want >> 24, pre = a << 24;
+                    for (int k = 0; k < 24; k += 8)
+                        pre |= uint32_t(std::nearbyint(((want >> k) & 255) * a / 255.0)) << k;
+                    EXPECT_LE(velto::test::ChannelDistance(got, pre), 1) << x << "," << y << std::hex << " " << got;
+                    EXPECT_EQ(got >> 24, a) << x << "," << y;
+                } else {
+                    // 5-bit fields come back within a step; the attribute bit is no colour.
+                    int tolerance = c.bits == 16 ? 8 : 0;
+                    EXPECT_EQ(got >> 24, 255u) << x << "," << y;
+                    EXPECT_LE(velto::test::ChannelDistance(got, want), tolerance)
+                        << x << "," << y << std::hex << " got " << got << " want " << want;
+                }
+            }
+    }
 }
 
 TEST_F(DibFileTest, TgaOfOtherImageTypesOrDepthsIsRefused) {
-    for (const char* name : {"ctc16", "ctc24", "ctc32", "ucm8", "ccm8", "ubw8", "cbw8"}) {
+    struct Case {
+        const char* what;
+        TgaFile file;
+    };
+    const Case cases[] = {
+        {"type 1, colour-mapped", {1, 8, false, false, true, ""}},
+        {"type 3, greyscale", {3, 8, false, false, true, ""}},
+        {"type 9, RLE colour-mapped", {9, 8, false, false, true, ""}},
+        {"type 10, RLE true colour 16", {10, 16, false, false, true, ""}},
+        {"type 10, RLE true colour 24", {10, 24, false, false, true, ""}},
+        {"type 10, RLE true colour 32", {10, 32, false, false, true, ""}},
+        {"type 11, RLE greyscale", {11, 8, false, false, true, ""}},
+        {"type 2 of 8 bits", {2, 8, false, false, false, ""}},
+    };
+    for (const Case& c : cases) {
         TDIB dib(2, 2, 32);
         const TDIBSharedImage* before = dib.SharedImage();
+        ByteStream s(MakeTga(c.file, 5, 3, TgaPicture(false)));
         try {
-            dib.LoadFromFile(os::ToUtf16(TestData(std::string("tga/") + name + ".tga")));
-            ADD_FAILURE() << name << " loaded";
-        } catch (const EInvalidGraphic& e) { EXPECT_EQ(e.Message(), u"DIB is invalid") << name; }
-        EXPECT_EQ(dib.SharedImage(), before) << name;
+            dib.LoadFromTGA(s);
+            ADD_FAILURE() << c.what << " loaded";
+        } catch (const EInvalidGraphic& e) { EXPECT_EQ(e.Message(), u"DIB is invalid") << c.what; }
+        EXPECT_EQ(dib.SharedImage(), before) << c.what;
     }
     // Truncated pixel data: an input/output error, surface unchanged.
     std::vector<uint8_t> header(18, 0);
@@ -543,6 +648,19 @@ TEST_F(DibFileTest, TgaOfOtherImageTypesOrDepthsIsRefused) {
     EXPECT_TRUE(dib.GetEmpty());
 }
 
+TEST_F(DibFileTest, TgaFilesLoadByTheirExtension) {
+    velto::test::TempDir dir;
+    std::string path = velto::test::Native(dir.Path() + "/velto_picture.tga");
+    std::vector<uint8_t> bytes = MakeTga({2, 24, true, false, true, "id"}, 5, 3, TgaPicture(false));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    TDIB dib;
+    dib.LoadFromFile(os::ToUtf16(path));
+    EXPECT_EQ(PixelAt(dib, 4, 2), TgaPicture(false)[14]);
+}
+
 TEST_F(DibFileTest, TgaColourMapOfATrueColourFileIsSkipped) {
     // 1 x 1, 24 bits, a 2-byte ID and an unused 3-entry 24-bit colour map.
     std::vector<uint8_t> file = {2, 1, 2, 0, 0, 3, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0};
@@ -554,7 +672,7 @@ TEST_F(DibFileTest, TgaColourMapOfATrueColourFileIsSkipped) {
     EXPECT_EQ(PixelAt(dib, 0, 0), 0xFF102030u);
 }
 
-TEST_F(DibFileTest, RgbaPngSavedToPngFileComesBackAsRgbWithoutAlpha) {
+TEST_F(DibSuiteTest, RgbaPngSavedToPngFileComesBackAsRgbWithoutAlpha) {
     TDIB dib;
     dib.LoadFromFile(os::ToUtf16(TestData("png/basn6a08.png")));
     velto::test::TempDir dir; // own folder: the reference run and other checkouts run at once

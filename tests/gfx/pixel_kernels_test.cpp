@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, KernelTest,
                          });
 
 TEST(Div255Round, ExactOverEveryProductOfTwoChannels) {
-    for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(gfx::Div255Round(x), uint32_t(std::lround(x / 255.0))) << x;
+    for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(Div255Round(x), uint32_t(std::lround(x / 255.0))) << x;
 }
 
 TEST(Kernels, PatternsRepeatWholePixels) {

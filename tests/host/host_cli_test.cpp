@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stdlib.h>
 
 #include "platform/process.h"
 #include "support/dc_reference.h"
+#include "support/png_golden.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -102,6 +105,12 @@ protected:
     }
 
     Result Run(const std::string& args) { return RunHost(args + " --plugin " + Quote(VELTO_PLUGIN_PATH), dir_.Path()); }
+    // The signal companion as built (FFT, vector renderer), for what draws.
+    void UseBuiltSignalLibrary() {
+        std::ofstream reg(dir_.Path() + "/user.reg");
+        reg << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Corvane\\Shared\\Paths]\n"
+            << "\"Shared DLLs\"=\"" << fs::path(VELTO_PLUGIN_PATH).parent_path().string() << "/\"\n";
+    }
 
     // As Run, with stderr on a pseudo-terminal: what a user at a terminal
     // sees there.
@@ -307,6 +316,96 @@ TEST_F(HostCli, BadInputGivesOneLineStatusTwoAndNoOutput) {
     ExpectFolder({"in.wav", "three.wav", "text.wav"});
 }
 
+TEST_F(HostCli, EveryCommandHasItsOwnHelpWithDefaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"load", "--plugin PATH"},       {"info", "--plugin PATH"},
+        {"process", "--block N=512"},    {"state save", "--status on|off"},
+        {"state load", "FILE REQUIRED"}, {"demo", "--ppi N=192"},
+        {"analyze", "--json"},           {"validate", "--timeout SECONDS=30"},
+        {"diff", "--threshold DB"},
+    };
+    for (const auto& [command, shows] : cases) {
+        const Result r = Run(std::string(command) + " --help");
+        EXPECT_EQ(0, r.status) << command;
+        EXPECT_NE(std::string::npos, r.out.find(std::string("Usage: velto-host ") + command)) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(shows)) << command << ":\n" << r.out;
+    }
+    const Result all = Run("--help");
+    EXPECT_EQ(0, all.status);
+    for (const char* command : {"process", "state", "demo", "analyze", "validate", "diff"})
+        EXPECT_NE(std::string::npos, all.out.find(command)) << all.out;
+}
+
+TEST_F(HostCli, BadValuesAreNamedWithTheOptionAndTheCommandsHelp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"process a.wav b.wav --block abc", "--block: takes a whole number from 1 to 1048576, not 'abc'"},
+        {"process a.wav b.wav --status maybe", "--status: takes on or off, not 'maybe'"},
+        {"validate --timeout 0", "--timeout: takes a whole number from 1 to 3600, not '0'"},
+        {"diff a.wav b.wav --threshold loud", "--threshold: takes a level in dB, not 'loud'"},
+        {"state frob x", "unknown command 'frob' (velto-host state --help)"},
+        {"process a.wav", "usage: velto-host process IN OUT"},
+        {"process a.wav b.wav -j 4", "-j runs files of a batch side by side: it needs --out-dir"},
+    };
+    for (const auto& [line, says] : cases) {
+        const Result r = Run(line);
+        EXPECT_EQ(2, r.status) << line;
+        EXPECT_NE(std::string::npos, r.err.find(says)) << line << ": " << r.err;
+    }
+}
+
+TEST_F(HostCli, BatchOfFiftyGivesTheSingleFileBytesAndReportsTheBrokenOneWithoutStopping) {
+    fs::create_directories(W("in"));
+    fs::create_directories(W("out"));
+    std::vector<std::string> names;
+    std::string line = "process";
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".wav";
+        if (i == 17)
+            std::ofstream(W("in/" + name)) << "not audio at all";
+        else
+            WriteWav(W("in/" + name), Noise(2 * (500 + 37 * i), uint32_t(i + 1)), 2, i % 2 ? 48000 : 44100);
+        names.push_back(name);
+        line += " " + Quote(W("in/" + name));
+    }
+    const Result r = Run(line + " --out-dir " + Quote(W("out")) + " -j 8 --status on");
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("f17.wav")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("batch: 49 of 50 files processed, 1 failed")) << r.out;
+    EXPECT_FALSE(fs::exists(W("out/f17.wav")));
+    for (int i = 0; i < 50; ++i) {
+        if (i == 17) continue;
+        SCOPED_TRACE(names[size_t(i)]);
+        ASSERT_EQ(0,
+                  Run("process " + Quote(W("in/" + names[size_t(i)])) + " " + Quote(W("single.wav")) + " --status on")
+                      .status);
+        const std::string batch = Slurp(W("out/" + names[size_t(i)])), single = Slurp(W("single.wav"));
+        ASSERT_FALSE(single.empty());
+        EXPECT_TRUE(batch == single) << "the batch output differs from the single-file output";
+    }
+    // Nothing hidden left behind, only the 49 outputs.
+    size_t outputs = 0;
+    for (const auto& e : fs::directory_iterator(W("out"))) outputs += e.path().filename().string()[0] == 'f';
+    EXPECT_EQ(49u, outputs);
+}
+
+TEST_F(HostCli, BatchRefusesInputsThatWouldShareOrOverwriteAnOutput) {
+    fs::create_directories(W("a"));
+    fs::create_directories(W("b"));
+    WriteWav(W("a/x.wav"), Noise(2 * 300), 2, 44100);
+    WriteWav(W("b/x.wav"), Noise(2 * 300, 9), 2, 44100);
+    const Result twice =
+        Run("process " + Quote(W("a/x.wav")) + " " + Quote(W("b/x.wav")) + " --out-dir " + Quote(work_));
+    EXPECT_EQ(1, twice.status);
+    EXPECT_NE(std::string::npos, twice.err.find("same name")) << twice.err;
+    EXPECT_TRUE(fs::exists(W("x.wav")));
+    const std::string before = Slurp(W("a/x.wav"));
+    const Result self = Run("process " + Quote(W("a/x.wav")) + " --out-dir " + Quote(W("a")));
+    EXPECT_EQ(1, self.status);
+    EXPECT_NE(std::string::npos, self.err.find("own output")) << self.err;
+    EXPECT_EQ(before, Slurp(W("a/x.wav")));
+}
+
 TEST_F(HostCli, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
     WriteWav(W("long.wav"), Noise(2 * 44100 * 8), 2, 44100);  // 8 s
     WriteWav(W("short.wav"), Noise(2 * 44100 * 2), 2, 44100); // 2 s
@@ -394,6 +493,7 @@ TEST_F(HostCli, InfoReportsNamesParametersAndState) {
 }
 
 TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
+    UseBuiltSignalLibrary();
     const Result r = Run("demo " + Quote(W("demo")));
     ASSERT_EQ(0, r.status) << r.err;
     int channels = 0;
@@ -408,6 +508,79 @@ TEST_F(HostCli, DemoWritesBothFilesAndRemovesTheDc) {
     EXPECT_GT(std::fabs(meanIn / 48000), 0.2);
     EXPECT_LT(std::fabs(meanOut / 48000), 0.02);
     EXPECT_NE(std::string::npos, r.out.find("DC level")) << r.out;
+}
+
+TEST_F(HostCli, ProcessingTwiceGivesTheSameBytesEvenSecondsApart) {
+    // A float file's peak chunk would carry the time of writing: runs a
+    // second apart must still agree byte for byte, for every subtype.
+    WriteWav(W("in.wav"), Noise(2 * 5000), 2, 48000);
+    for (const char* subtype : {"float", "pcm16", "pcm24"}) {
+        SCOPED_TRACE(subtype);
+        const std::string s = std::string(" --subtype ") + subtype;
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("a.wav")) + s).status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_EQ(0, Run("process " + Quote(W("in.wav")) + " " + Quote(W("b.wav")) + s).status);
+        const std::string a = Slurp(W("a.wav")), b = Slurp(W("b.wav"));
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the two outputs differ";
+    }
+}
+
+// The "dc" values of the JSON objects analyze prints, in order.
+std::vector<double> DcValues(const std::string& json) {
+    std::vector<double> v;
+    for (size_t at = 0; (at = json.find("\"dc\": ", at)) != std::string::npos; at += 6)
+        v.push_back(std::strtod(json.c_str() + at + 6, nullptr));
+    return v;
+}
+
+TEST_F(HostCli, AnalyzeFindsTheOffsetsTheDemoMadeAndTheirRemoval) {
+    UseBuiltSignalLibrary();
+    ASSERT_EQ(0, Run("demo " + Quote(W("demo"))).status);
+    const Result in = Run("analyze " + Quote(W("demo/demo-in.wav")) + " --json");
+    ASSERT_EQ(0, in.status) << in.err;
+    const std::vector<double> dcIn = DcValues(in.out);
+    ASSERT_EQ(2u, dcIn.size()) << in.out;
+    // Left: 0.30 with a drift of one whole period; right: -0.20 with a ramp
+    // to +0.04, whose mean is +0.02.
+    EXPECT_NEAR(0.30, dcIn[0], 1e-4);
+    EXPECT_NEAR(-0.18, dcIn[1], 1e-4);
+    EXPECT_NE(std::string::npos, in.out.find("\"sample_rate\": 48000, \"frames\": 192000")) << in.out;
+
+    const Result out = Run("analyze " + Quote(W("demo/demo-out.wav")) + " --json");
+    ASSERT_EQ(0, out.status) << out.err;
+    const std::vector<double> dcOut = DcValues(out.out);
+    ASSERT_EQ(2u, dcOut.size());
+    for (double dc : dcOut) EXPECT_LT(std::fabs(dc), 0.02) << out.out;
+
+    const Result text = Run("analyze " + Quote(W("demo/demo-in.wav")));
+    EXPECT_NE(std::string::npos, text.out.find("2 channels at 48000 Hz, 192000 frames (4.000 s)")) << text.out;
+    EXPECT_NE(std::string::npos, text.out.find("+0.300003")) << text.out;
+}
+
+TEST_F(HostCli, AnalyzeOfSilenceSaysMinusInfinityAndJsonNull) {
+    WriteWav(W("silence.wav"), std::vector<float>(2 * 100, 0.0f), 2, 44100);
+    const Result text = Run("analyze " + Quote(W("silence.wav")));
+    ASSERT_EQ(0, text.status) << text.err;
+    EXPECT_NE(std::string::npos, text.out.find("-inf")) << text.out;
+    const Result json = Run("analyze " + Quote(W("silence.wav")) + " --json");
+    EXPECT_NE(std::string::npos, json.out.find("\"rms_dbfs\": null, \"peak_dbfs\": null")) << json.out;
+}
+
+TEST_F(HostCli, DemoPlotMatchesItsGoldenAtEachResolution) {
+    UseBuiltSignalLibrary();
+    for (int ppi : {96, 192}) {
+        SCOPED_TRACE(ppi);
+        const Result r = Run("demo " + Quote(W("demo")) + " --ppi " + std::to_string(ppi));
+        ASSERT_EQ(0, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("plot: " + W("demo") + "/plot.png")) << r.out;
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(velto::test::ReadGoldenPng(W("demo/plot.png"), &pixels, &w, &h));
+        EXPECT_EQ(980 * ppi / 96, w);
+        EXPECT_EQ(800 * ppi / 96, h);
+        EXPECT_EQ("", velto::test::MatchGolden("host-demo-plot-" + std::to_string(ppi), pixels, w, h));
+    }
 }
 
 TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {
@@ -427,12 +600,185 @@ TEST_F(HostCli, DiffReportsLargestDifferenceAndThreshold) {
     EXPECT_EQ(2, Run("diff " + Quote(W("a.wav")) + " " + Quote(W("missing.wav"))).status);
 }
 
+TEST_F(HostCli, DiffTakesNaNAsEqualCountsNaNMismatchesAndTakesTheRmsOverEverySample) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> a(2 * 1000, 0.25f);
+    a[10] = nan, a[11] = inf;
+    std::vector<float> b = a;
+    b[1500] = 0.75f; // after the NaN: the peak and the RMS must see it
+    std::vector<float> c = a;
+    c[20] = nan;
+    WriteWav(W("a.wav"), a, 2, 44100);
+    WriteWav(W("b.wav"), b, 2, 44100);
+    WriteWav(W("c.wav"), c, 2, 44100);
+    const Result self = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("a.wav")));
+    EXPECT_EQ(0, self.status) << self.out;
+    EXPECT_NE(std::string::npos, self.out.find("identical: 1000 frames")) << self.out;
+    const Result later = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("b.wav")));
+    EXPECT_EQ(1, later.status);
+    EXPECT_NE(std::string::npos, later.out.find("largest difference 0.5 ")) << later.out;
+    EXPECT_NE(std::string::npos, later.out.find("at frame 750 channel 0")) << later.out;
+    // One difference of 0.5 among 2000 samples: 20 log10(0.5 / sqrt(2000)).
+    EXPECT_NE(std::string::npos, later.out.find("rms of the difference -39.03 dB")) << later.out;
+    EXPECT_EQ(std::string::npos, later.out.find("NaN")) << later.out;
+    const Result nanOnly = Run("diff " + Quote(W("a.wav")) + " " + Quote(W("c.wav")));
+    EXPECT_EQ(1, nanOnly.status);
+    EXPECT_NE(std::string::npos, nanOnly.out.find("NaN in one file only: 1 samples, the first at frame 10 channel 0"))
+        << nanOnly.out;
+    EXPECT_EQ(std::string::npos, nanOnly.out.find("inf")) << nanOnly.out;
+}
+
+TEST_F(HostCli, StateLoadOfAVersionZeroStateIsTakenAsThePlugInTakesIt) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"v0-off", std::string({0, 0, 0, 0, 0, 0, 0, 0})},
+        {"v0-seven", std::string({0, 0, 0, 0, 7, 0, 0, 0})},
+        {"v1-on", std::string({1, 0, 0, 0, 1, 0, 0, 0})},
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(W(name), std::ios::binary) << bytes;
+        const Result r = Run("state load " + Quote(W(name)));
+        EXPECT_EQ(0, r.status) << name << ": " << r.out << r.err;
+        EXPECT_EQ(0u, r.out.rfind("loaded ", 0)) << name << ": " << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("= " + std::to_string(int(bytes[4])) + " (")) << name << ": " << r.out;
+        EXPECT_EQ("", r.err) << name;
+    }
+    WriteWav(W("in.wav"), Noise(2 * 500), 2, 44100);
+    const Result p =
+        Run("process " + Quote(W("in.wav")) + " " + Quote(W("out.wav")) + " --state " + Quote(W("v0-off")));
+    EXPECT_EQ(0, p.status) << p.err;
+    EXPECT_TRUE(BitEqual(ReadWav(W("in.wav")), ReadWav(W("out.wav"))));
+}
+
+TEST_F(HostCli, AnInterruptedProcessRemovesItsPartialOutput) {
+    // The input is a pipe that delivers a little audio and then waits, so
+    // the run is surely under way, its partial output made, when the
+    // signal comes.
+    WriteWav(W("head.wav"), Noise(2 * 20000), 2, 44100);
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        const std::string run = W(std::string("run-") + sig);
+        fs::create_directories(run);
+        const std::string script = "mkfifo " + Quote(run + "/in.wav") + "; (cat " + Quote(W("head.wav")) +
+                                   "; exec sleep 20) > " + Quote(run + "/in.wav") + " & w=$!; (i=0; until ls -A " +
+                                   Quote(run) + " | grep -q partial || " +
+                                   "[ $i -ge 1000 ]; do sleep 0.02; i=$((i+1)); done; kill -" + sig +
+                                   " $$; kill $w) & exec " + Quote(VELTO_HOST) + " process " + Quote(run + "/in.wav") +
+                                   " " + Quote(run + "/out.wav") + " --plugin " + Quote(VELTO_PLUGIN_PATH);
+        const char* argv[] = {"-c", script.c_str(), nullptr};
+        const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr";
+        OsSpawnParams p{"/bin/sh", argv, out.c_str(), err.c_str(), 60000, 0};
+        OsProcessResult r{};
+        OsSpawnAndWait(&p, &r);
+        EXPECT_EQ(OS_PROCESS_SIGNALED, r.outcome) << sig << ": " << Slurp(err);
+        EXPECT_EQ(std::string("SIG") + sig, r.signalName);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(run)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"in.wav"}, left) << sig;
+    }
+}
+
+TEST_F(HostCli, HelpSaysWhereACrashMayLeaveAPartialOutput) {
+    const Result r = RunHost("--help", dir_.Path());
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(".OUT.partial-XXXXXX beside OUT")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("after a crash")) << r.out;
+}
+
+TEST_F(HostCli, AHeaderOnlyWavSaysItHeldNoAudio) {
+    WriteWav(W("empty.wav"), {}, 2, 44100);
+    const Result r = Run("process " + Quote(W("empty.wav")) + " " + Quote(W("out.wav")));
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("processed 0 frames into " + W("out.wav") + " (the input holds no audio)"))
+        << r.out;
+    EXPECT_TRUE(fs::exists(W("out.wav")));
+}
+
 TEST_F(HostCli, MissingSignalEntryIsReportedNotCrashed) {
     fs::remove(libs_ + "/dsp_ippv2.so");
     fs::copy_file(std::string(VELTO_FAKES_DIR) + "/fake_signal_no_copy64s.so", libs_ + "/dsp_ippv2.so");
     const Result r = Run("info");
     EXPECT_EQ(2, r.status);
     EXPECT_NE(std::string::npos, r.err.find("ippsCopy_64s")) << r.err;
+}
+
+TEST_F(HostCli, ACutEmptyOrJunkSignalLibraryIsRefusedInOneLineNamingIt) {
+    const std::string bin = fs::path(VELTO_PLUGIN_PATH).parent_path().string();
+    const std::string whole = Slurp(bin + "/dsp_ippv2.so");
+    const std::pair<const char*, std::string> cases[] = {
+        {"first 4 KB", whole.substr(0, 4096)},
+        {"empty", ""},
+        {"junk", "not a library\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::ofstream(libs_ + "/dsp_ippv2.so", std::ios::binary | std::ios::trunc) << bytes;
+        const Result r = Run("info");
+        EXPECT_EQ(2, r.status) << name;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << name << ": " << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("signal library " + libs_ + "/dsp_ippv2.so not loadable: not a complete shared library"))
+            << name << ": " << r.err;
+    }
+}
+
+TEST_F(HostCli, AMissingSignalLibraryIsSaidFirstWithTheFoldersSearched) {
+    // An installation of its own, so the program's folder holds no library.
+    const std::string bin = fs::path(VELTO_PLUGIN_PATH).parent_path().string(), inst = dir_.Path() + "/inst";
+    fs::create_directories(inst);
+    for (const char* file : {"velto-host", "VeltoPlug.so", "libvelto-os.so", "DeridEzovUruza.so"})
+        fs::copy_file(bin + "/" + file, inst + "/" + file);
+    fs::remove(libs_ + "/dsp_ippv2.so");
+    const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr", host = inst + "/velto-host";
+    const char* argv[] = {"info", nullptr};
+    OsSpawnParams p{host.c_str(), argv, out.c_str(), err.c_str(), 600000, 0};
+    OsProcessResult r{};
+    OsSpawnAndWait(&p, &r);
+    const std::string text = Slurp(err);
+    EXPECT_EQ(2, r.exitCode) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+    const size_t said =
+        text.find("signal library dsp_ippv2.so not found (folders searched: " + libs_ + "/, " + inst + "/)");
+    EXPECT_NE(std::string::npos, said) << text;
+    EXPECT_LT(said, text.find("entry missing")) << text;
+}
+
+TEST_F(HostCli, ADeviceOrFifoAsTheSettingsFileIsNamedOnceAndNotRead) {
+    const std::string fifo = dir_.Path() + "/fifo.reg";
+    const char* mk[] = {fifo.c_str(), nullptr};
+    OsSpawnParams p{"/usr/bin/mkfifo", mk, nullptr, nullptr, 10000, 0};
+    OsProcessResult made{};
+    OsSpawnAndWait(&p, &made);
+    ASSERT_EQ(0, made.exitCode);
+    for (const std::string& settings : {std::string("/dev/zero"), fifo}) {
+        ::setenv("VELTO_REGISTRY_USER", settings.c_str(), 1);
+        const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr";
+        const std::string plugin = VELTO_PLUGIN_PATH;
+        const char* argv[] = {"info", "--plugin", plugin.c_str(), nullptr};
+        // A read of either would never end (or end at gigabytes).
+        OsSpawnParams run{VELTO_HOST, argv, out.c_str(), err.c_str(), 60000, 0};
+        OsProcessResult r{};
+        OsSpawnAndWait(&run, &r);
+        const std::string text = Slurp(err);
+        ASSERT_EQ(OS_PROCESS_EXITED, r.outcome) << settings;
+        EXPECT_EQ(0, r.exitCode) << settings << ": " << text; // the library beside the program serves
+        EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+        EXPECT_NE(std::string::npos, text.find("registry file " + settings + ": not a regular file")) << text;
+    }
+}
+
+TEST_F(HostCli, APlugInPathThatIsNotALoadableLibraryGivesOneLine) {
+    std::ofstream(W("junk.so")) << "not a library";
+    std::ofstream(W("cut.so"), std::ios::binary) << Slurp(VELTO_PLUGIN_PATH).substr(0, 4096);
+    const std::pair<std::string, const char*> cases[] = {
+        {W("junk.so"), "not a complete shared library"},
+        {W("cut.so"), "not a complete shared library"},
+        {W("missing.so"), "no such file"},
+        {work_, "not a complete shared library"},
+    };
+    for (const auto& [path, why] : cases) {
+        const Result r = RunHost("info --plugin " + Quote(path), dir_.Path());
+        EXPECT_EQ(2, r.status) << path;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << path << ": " << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("velto-host: cannot load the plug-in " + path + ": " + why)) << r.err;
+    }
 }
 
 } // namespace
@@ -455,9 +801,12 @@ protected:
 };
 
 TEST_F(Validate, OurPluginPassesLevelTen) {
+    // The real companions beside the plug-in: the editor checks draw.
+    std::ofstream(dir_.Path() + "/empty.reg") << "Windows Registry Editor Version 5.00\n";
+    ::setenv("VELTO_REGISTRY_USER", (dir_.Path() + "/empty.reg").c_str(), 1);
     const Result r = RunOn(VELTO_PLUGIN_PATH, "--level 10");
     EXPECT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("10 passed, 0 failed")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("18 passed, 0 failed")) << r.out;
 }
 
 TEST_F(Validate, SoundSmallPluginPassesSoTheFaultsBelowAreTheirOwn) {
@@ -484,7 +833,7 @@ TEST_F(Validate, EachBrokenPluginFailsTheCheckThatNamesItsFault) {
         const std::string line = Line(r.out, c.check);
         EXPECT_NE(std::string::npos, line.find(c.words)) << c.fault << ": " << line;
         EXPECT_NE(std::string::npos, line.find("(seed 11)")) << line;
-        EXPECT_NE(std::string::npos, r.out.find(" failed\n")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(" failed")) << r.out;
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,53 @@ TEST(LoadLibrary, FailureShowsAnErrorBoxOnlyOutsideTheQuietMode) {
     OsSetErrorMode(0);
     OsSetMessageBoxHook(nullptr, nullptr, nullptr);
 }
+
+#if !defined(_WIN32)
+// The system loader maps a shared object's segments without checking the
+// file's length; a cut copy used to kill the process (SIGBUS) inside it.
+TEST(LoadLibrary, ACutOrForeignSharedObjectIsRefusedInOneLineBeforeTheLoaderSeesIt) {
+    velto::test::TempDir dir;
+    std::ifstream in(std::string(VELTO_BIN_DIR) + "/" + Lib("dsp_ippv2"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 65536u);
+    std::string foreign = whole;
+    foreign[18] = 0x28, foreign[19] = 0; // e_machine: another processor
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"empty", "", false},
+        {"junk", "this is not a library at all\n", false},
+        {"header", whole.substr(0, 64), false},
+        {"first4k", whole.substr(0, 4096), false},
+        {"half", whole.substr(0, whole.size() / 2), false},
+        {"lastbytemissing", whole.substr(0, whole.size() - 1), false},
+        {"foreign", foreign, false},
+        {"whole", whole, true},
+    };
+    DebugLines debug;
+    OsSetDebugOutputHook(DebugLines::Hook, &debug, nullptr);
+    OsSetErrorMode(OS_SEM_NOOPENFILEERRORBOX);
+    for (const auto& c : cases) {
+        const std::string path = dir.Path() + "/" + c.name + ".so";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        debug.lines.clear();
+        OsModule m = OsLoadLibrary(os::ToUtf16(path).c_str());
+        EXPECT_EQ(c.loads, m != nullptr) << c.name;
+        if (m) {
+            OsFreeLibrary(m);
+            continue;
+        }
+        EXPECT_EQ(OS_ERROR_BAD_EXE_FORMAT, OsGetLastError()) << c.name;
+        ASSERT_EQ(1u, debug.lines.size()) << c.name;
+        EXPECT_NE(std::u16string::npos, debug.lines[0].find(os::ToUtf16(path + ": not a complete shared library")))
+            << os::ToUtf8(debug.lines[0]);
+    }
+    OsSetErrorMode(0);
+    OsSetDebugOutputHook(nullptr, nullptr, nullptr);
+}
+#endif
 
 TEST(FileAttributes, DirectoriesAreNotFiles) {
     velto::test::TempDir dir;

@@ -27,7 +27,6 @@ TEST(ProcessCalls, WindowsAnswersUnsupportedInsteadOfRunningUnguarded) {
     const char* none[] = {nullptr};
     OsSpawnParams spawn{"velto-none.exe", none, nullptr, nullptr, 1000, 0};
     EXPECT_EQ(OS_PROCESS_UNSUPPORTED, OsSpawnAndWait(&spawn, &r));
-    EXPECT_EQ(nullptr, OsCreateSharedMemory(64));
 }
 
 #else

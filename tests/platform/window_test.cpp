@@ -140,6 +140,61 @@ TEST_F(Windows, WindowDestroyingItselfInsideItsMessageSeesNoLaterMessage) {
                          {w, OS_WM_DESTROY}, {child, OS_WM_DESTROY}, {child, OS_WM_NCDESTROY}, {w, OS_WM_NCDESTROY}}));
 }
 
+// A window procedure finds its own data (and its window procedure) through
+// every destroy message, the last one included, as a framework that keys its
+// objects on the window does; only after that is the handle dead.
+TEST_F(Windows, WindowStaysFindableByItsOwnProcedureUntilItsLastDestroyMessage) {
+    std::vector<std::pair<uint32_t, intptr_t>> seen;
+    Handler reader = [&seen](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
+        if (m == OS_WM_DESTROY || m == OS_WM_NCDESTROY) seen.push_back({m, OsGetWindowLongPtr(w, OS_GWLP_USERDATA)});
+        return std::nullopt;
+    };
+    OsHWND parent = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
+    OsHWND child = Make(parent, 0, 0, 10, 10, OS_WS_CHILD | OS_WS_VISIBLE, 0, reader);
+    OsSetWindowLongPtr(child, OS_GWLP_USERDATA, 0x5A5A);
+    ASSERT_TRUE(OsDestroyWindow(parent)); // the child goes with its parent, from outside
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, intptr_t>>{{OS_WM_DESTROY, 0x5A5A}, {OS_WM_NCDESTROY, 0x5A5A}}));
+    EXPECT_FALSE(OsIsWindow(child));
+    EXPECT_EQ(OsGetWindowLongPtr(child, OS_GWLP_USERDATA), 0) << "dead once the last message was handled";
+}
+
+TEST_F(Windows, SizingFrameWindowStaysWithinTheTrackingSizesItAnswers) {
+    Handler limits = [](OsHWND, uint32_t m, OsWPARAM, OsLPARAM lp) -> std::optional<OsLRESULT> {
+        if (m != OS_WM_GETMINMAXINFO) return std::nullopt;
+        auto* mmi = reinterpret_cast<OsMinMaxInfo*>(lp);
+        mmi->ptMinTrackSize = OsPoint{50, 40};
+        mmi->ptMaxTrackSize = OsPoint{300, 200};
+        return 0;
+    };
+    OsHWND sizable = Make(nullptr, 0, 0, 100, 100, OS_WS_POPUP | OS_WS_THICKFRAME, 0, limits);
+    OsHWND plain = Make(nullptr, 0, 0, 100, 100, OS_WS_POPUP, 0, limits);
+    struct Case {
+        int32_t w, h, wantW, wantH;
+    } cases[] = {{1000, 1000, 300, 200}, {10, 10, 50, 40}, {120, 90, 120, 90}};
+    for (const Case& c : cases) {
+        OsSetWindowPos(sizable, nullptr, 0, 0, c.w, c.h, OS_SWP_NOMOVE | OS_SWP_NOZORDER);
+        OsSetWindowPos(plain, nullptr, 0, 0, c.w, c.h, OS_SWP_NOMOVE | OS_SWP_NOZORDER);
+        OsRect r, p;
+        ASSERT_TRUE(OsGetWindowRect(sizable, &r));
+        ASSERT_TRUE(OsGetWindowRect(plain, &p));
+        EXPECT_EQ(r.right - r.left, c.wantW);
+        EXPECT_EQ(r.bottom - r.top, c.wantH);
+        EXPECT_EQ(p.right - p.left, c.w) << "no sizing frame: not limited";
+    }
+    OsWindowPlacement wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(OsGetWindowPlacement(plain, &wp));
+    wp.ptMaxPosition = OsPoint{-3, -3};
+    ASSERT_TRUE(OsSetWindowPlacement(plain, &wp));
+    OsWindowPlacement back{};
+    back.length = sizeof back;
+    ASSERT_TRUE(OsGetWindowPlacement(plain, &back));
+    EXPECT_EQ(back.ptMaxPosition.x, -3);
+    EXPECT_EQ(back.showCmd, uint32_t(OS_SW_SHOWNORMAL));
+    back.length = 0;
+    EXPECT_FALSE(OsGetWindowPlacement(plain, &back)) << "a wrong length is refused";
+}
+
 TEST_F(Windows, InvalidHandlesGiveTheFailureValues) {
     OsHWND bogus = (OsHWND)(uintptr_t)0x7777;
     OsRect r;

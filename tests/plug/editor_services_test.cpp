@@ -3,20 +3,23 @@
 // host's 24-bit snapshot and popup navigation.
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "controls/menu_hooks.h"
+#include "controls/no_paint_selector.h"
 #include "controls/paint_root.h"
 #include "controls/quick_win_control.h"
 #include "dsp/library_location.h"
 #include "framework/app_fixture.h"
+#include "framework/application.h"
 #include "framework/form.h"
 #include "gfx/dib.h"
 #include "platform/input.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "plug/editor_services.h"
 #include "plug/native_plug.h"
-#include "plug/plug_application.h"
 #include "support/plug_fixture.h"
 #include "support/registry_fixture.h"
 #include "text/font_cache.h"
@@ -30,7 +33,9 @@ uint32_t RowColour(int32_t y) { return 0xFF000000u | uint32_t(4 * y) << 16 | 0x2
 class RowPanel : public TQuickCustomControl {
 public:
     explicit RowPanel(TComponent* Owner) : TQuickCustomControl(Owner) {}
+    bool FailPaint = false;
     void Paint() override {
+        if (FailPaint) throw std::runtime_error("paint failed");
         if (TDIB* d = QuickCanvas()->DIB)
             for (int32_t y = 0; y < Height(); ++y) d->FillRect(TRect{0, y, Width(), y + 1}, RowColour(y));
     }
@@ -105,6 +110,9 @@ protected:
 };
 
 TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTracking) {
+    // The editor tick runs on the font cache's clock, which must reach this program's loop.
+    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+        GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
     velto::test::RecordingHost host;
     TEditorPlug* a = Make(host, 0);
     TPlugHelper* helper = PlugHelper();
@@ -160,8 +168,8 @@ TEST_F(EditorServices, HintsGoToTheEditorUnderTheMouseElseToTheOneShownFirst) {
     other.SetBounds(0, 300, 50, 50);
     other.Hint = u"no bar";
     other.Show();
-    PlugApplication().HintControl = &other;
-    PlugApplication().SetHint(u"no bar");
+    Application->SetHintControl(&other);
+    Application->SetHint(u"no bar");
     ASSERT_EQ(hostA.Hints().size(), 1u);
     EXPECT_EQ(hostA.Hints()[0], "no bar");
     EXPECT_EQ(hostB.Hints().size(), 1u);
@@ -170,12 +178,64 @@ TEST_F(EditorServices, HintsGoToTheEditorUnderTheMouseElseToTheOneShownFirst) {
     inner.SetBounds(5, 5, 20, 20);
     inner.SetParent(b->Form->Panel);
     inner.HandleNeeded();
-    PlugApplication().HintControl = &inner;
-    PlugApplication().SetHint(u"x|inner");
+    Application->SetHintControl(&inner);
+    Application->SetHint(u"x|inner");
     ASSERT_EQ(hostB.Hints().size(), 2u);
     EXPECT_EQ(hostB.Hints()[1], "inner");
     EXPECT_EQ(hostA.Hints().size(), 1u);
-    PlugApplication().HintControl = nullptr;
+    Application->SetHintControl(nullptr);
+}
+
+// Discard of an editor that is still shown, with the hint tracker over its
+// panel and another editor open: the application must not keep pointing
+// into the freed panel.
+TEST_F(EditorServices, HintControlIsClearedWhenTheControlItNamesGoes) {
+    velto::test::RecordingHost hostA, hostB;
+    TEditorPlug* a = Make(hostA, 0);
+    TEditorPlug* b = Make(hostB, 400);
+    a->HandleMessage(PM_EDITOR, 0, 0x5000);
+    b->HandleMessage(PM_EDITOR, 0, 0x5001);
+    TPoint inA = a->Form->Panel->ClientToScreen(TPoint{10, 10});
+    OsInjectMouseMove(inA.X, inA.Y);
+    TrackHint();
+    ASSERT_EQ(Application->HintControl(), a->Form->Panel);
+    plugs.erase(plugs.begin()); // Discard of a, shown
+    EXPECT_EQ(Application->HintControl(), nullptr);
+    Application->SetHint(u"|after"); // raising the hint event routes without it
+    ASSERT_FALSE(hostB.Hints().empty());
+    EXPECT_EQ(hostB.Hints().back(), "after") << "the only open editor";
+}
+
+// The plug-in base configures the framework's application itself (there is
+// no second one), so what the toolkit's controls tell it reaches the host.
+TEST_F(EditorServices, HandshakeConfiguresTheOneApplicationAndCellHintsReachTheHost) {
+    velto::test::RecordingHost hostA, hostB;
+    TEditorPlug* a = Make(hostA, 0);
+    TEditorPlug* b = Make(hostB, 400);
+    EXPECT_EQ(Application->Handle(), reinterpret_cast<OsHWND>(hostB.Link()->AppWindow));
+    EXPECT_FALSE(Application->MouseIdleTracking);
+    EXPECT_TRUE(Application->MainFormOnTaskBar);
+    ASSERT_NE(Application->MainWindowQuery, nullptr);
+    EXPECT_EQ(Application->MainWindowQuery(), reinterpret_cast<OsHWND>(hostA.mainWindow));
+    auto* s = new TNoPaintSelector(b->Form);
+    s->SetBounds(10, 10, 80, 20);
+    s->SetNumCols(4);
+    s->SetNumRows(1);
+    s->Hint = u"Mode";
+    for (auto h : {u"A", u"B", u"C|Gamma", u"D"}) s->Hints().Add(h);
+    s->SetParent(b->Form->Panel);
+    a->HandleMessage(PM_EDITOR, 0, 0x5000);
+    b->HandleMessage(PM_EDITOR, 0, 0x5001);
+    apptest::Pump();
+    TPoint cell = s->ClientToScreen(TPoint{5, 5});
+    OsInjectMouseMove(cell.X + 30, cell.Y);
+    apptest::Pump();
+    ASSERT_FALSE(hostB.Hints().empty()) << "the selector's cell hint did not reach the host";
+    EXPECT_EQ(hostB.Hints().back(), "Mode: B");
+    OsInjectMouseMove(cell.X + 50, cell.Y);
+    apptest::Pump();
+    EXPECT_EQ(hostB.Hints().back(), "Gamma");
+    EXPECT_TRUE(hostA.Hints().empty());
 }
 
 TEST_F(EditorServices, SnapshotIntoASmallerBufferIsClippedAndBottomRowFirst) {
@@ -220,6 +280,38 @@ TEST_F(EditorServices, SnapshotChangesNothingWhenAlreadyShownOrWithoutEditorWind
         EXPECT_EQ(shot.ShownHeight, 0);
         EXPECT_EQ(buffer[0], 0xEE);
     }
+}
+
+// The host reads the shown size back as what was drawn: it is written only
+// once the picture is in its buffer.
+TEST_F(EditorServices, SnapshotReportsOnlyWhatItDrew) {
+    velto::test::RecordingHost host;
+    TEditorPlug* a = Make(host, 0);
+    a->HandleMessage(PM_EDITOR, 0, 0x5000);
+    std::vector<uint8_t> buffer(200 * 60 * 3, 0xEE);
+    const VpWord pixels = reinterpret_cast<VpWord>(buffer.data());
+    struct Case {
+        const char* what;
+        VpWord buffer;
+        int32_t width, height;
+        bool failPaint;
+    } cases[] = {
+        {"negative width", pixels, -5, 10, false}, {"negative height", pixels, 100, -3, false},
+        {"zero width", pixels, 0, 50, false},      {"zero height", pixels, 100, 0, false},
+        {"no buffer", 0, 100, 50, false},          {"paint fails", pixels, 100, 50, true},
+    };
+    for (const Case& c : cases) {
+        a->Form->Panel->FailPaint = c.failPaint;
+        TEditorSnapshot shot{c.buffer, c.width, c.height, 0, 0, 0};
+        if (c.failPaint)
+            EXPECT_ANY_THROW(a->HandleMessage(PM_SNAPSHOT, 0, reinterpret_cast<VpWord>(&shot))) << c.what;
+        else
+            a->HandleMessage(PM_SNAPSHOT, 0, reinterpret_cast<VpWord>(&shot));
+        EXPECT_EQ(shot.ShownWidth, 0) << c.what;
+        EXPECT_EQ(shot.ShownHeight, 0) << c.what;
+        EXPECT_EQ(buffer[0], 0xEE) << c.what;
+    }
+    a->Form->Panel->FailPaint = false;
 }
 
 TEST_F(EditorServices, NavigateAnswersZeroWithoutMenuAndTheMenuAnswerWithOne) {

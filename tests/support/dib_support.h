@@ -18,6 +18,10 @@ namespace velto::test {
 
 inline std::string TestData(const std::string& relative) { return std::string(VELTO_TESTDATA_DIR) + "/" + relative; }
 
+// The conformance images are optional: a checkout or copy without them
+// skips only the tests that read them.
+inline bool HaveTestData() { return std::ifstream(TestData("README.md")).good(); }
+
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

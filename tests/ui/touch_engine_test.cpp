@@ -308,6 +308,31 @@ TEST_F(TouchEngineBatches, FailedReadProcessesNothingButClosesTheHandle) {
     EXPECT_EQ(TouchEngine->RecordCount(), 1);
 }
 
+// The point count is the low word of the first parameter; the high word is
+// reserved and may carry anything. A hostile count reads at most a bounded
+// number of records (the read fails when the batch has fewer).
+TEST_F(TouchEngineBatches, TouchCountIsTheLowWordAndAHostileCountIsBounded) {
+    struct Case {
+        const char* what;
+        OsWPARAM extra;
+        bool delivered;
+    } cases[] = {
+        {"high word set", OsWPARAM(0x7FFF0000u), true},
+        {"hostile low word", OsWPARAM(0xFFFEu), false},
+        {"every bit set", OsWPARAM(0xFFFFFFFEu), false},
+    };
+    uint32_t id = 1;
+    for (const Case& c : cases) {
+        Calls().clear();
+        form->extraCount = c.extra; // added to the real count of 1
+        Inject({P(120, 120, id, OS_TOUCHEVENTF_DOWN)});
+        EXPECT_EQ(!Calls().empty(), c.delivered) << c.what;
+        EXPECT_FALSE(OsCloseTouchInputHandle(form->lastHandle)) << c.what << ": the engine closes the handle";
+        form->extraCount = 0;
+        Inject({P(120, 120, id++, OS_TOUCHEVENTF_UP)});
+    }
+}
+
 TEST_F(TouchEngineBatches, DestroyedWindowIsForgotten) {
     Inject({P(120, 120, 1, OS_TOUCHEVENTF_DOWN)});
     ASSERT_EQ(TouchEngine->WindowControl(), form.get());

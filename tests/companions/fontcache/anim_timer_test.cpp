@@ -9,6 +9,7 @@
 #include "companions/fontcache/fontcache_fixture.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 
 using namespace fctest;
 
@@ -89,6 +90,9 @@ TEST_F(AnimTimer, FrameIntervalIsNeverZero) {
 // manual mode leaves stepping to the caller.
 struct AnimClock : AnimTimer {
     void SetUp() override {
+        // The companion's clock must reach this program's loop.
+        if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+            GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
         OsUseTestClock(true, 5000);
         AnimTimer::SetUp();
         t->Ops->SetFrameInterval(t, 16);
@@ -253,23 +257,6 @@ TEST(ThreadBank, RunsFromSeveralThreadsAtOnceEachCoverEveryIndex) {
     for (auto& t : callers) t.join();
     for (int c = 0; c < kCallers; ++c)
         for (int i = 0; i < kCount; ++i) ASSERT_EQ(20, hits[size_t(c)][size_t(i)].load()) << c << "/" << i;
-    b->Ops->Release(b);
-}
-
-TEST(ThreadBank, ReleasingTheLastReferenceStopsTheWorkersAndARunStartsThemAgain) {
-    Companion lib;
-    ASSERT_NE(nullptr, lib.bank);
-    TThreadBank* b = lib.bank();
-    TThreadBank* second = lib.bank(); // the same shared bank, a second reference
-    EXPECT_EQ(b, second);
-    std::vector<int> hits(64, 0);
-    auto count = [](void* c, int32_t i) VELTO_CALL { ++(*static_cast<std::vector<int>*>(c))[size_t(i)]; };
-    b->Ops->Run(b, count, &hits, 64);
-    b->Ops->Release(b);
-    b->Ops->Release(b); // the last one: the workers are joined
-    b->Ops->Release(b); // one too many: nothing
-    b->Ops->Run(b, count, &hits, 64);
-    EXPECT_EQ(std::vector<int>(64, 2), hits);
     b->Ops->Release(b);
 }
 

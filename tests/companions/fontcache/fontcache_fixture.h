@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/library.h"
+#include "platform/thread.h"
 #include "support/built_companion.h"
 #include "text/font_cache_abi.h"
 
@@ -33,8 +36,13 @@ struct Companion {
         bank = reinterpret_cast<TAcquireSharedThreadBank>(OsGetProcAddress(module, "AcquireSharedThreadBank"));
         timer = reinterpret_cast<TAcquireSharedAnimTimer>(OsGetProcAddress(module, "AcquireSharedAnimTimer"));
     }
+    // Workers of a released thread bank leave in their own time: the case
+    // waits (boundedly) until they have, so none is still ending as the
+    // next case or the process's exit begins.
     ~Companion() {
         if (module) OsFreeLibrary(module);
+        for (int i = 0; i < 2000 && OsModuleThreadsRunning() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 

@@ -396,10 +396,24 @@ TEST(SignalArith, ThresholdVariantsReplaceOnlyTheValuesPastTheLevel) {
     EXPECT_EQ(ippStsNullPtrErr, S.ippsThreshold_GT_64f_I(nullptr, 1, 0));
 }
 
+// Bytes a stdcall caller pushes for these parameters (each rounded up to a
+// 4-byte slot, as on the 32-bit target).
+template <typename... A> constexpr size_t StdcallBytes(IppStatus(VELTO_CALL*)(A...)) {
+    return (size_t(0) + ... + ((sizeof(A) + 3) / 4 * 4));
+}
+// A caller built against the published list pushes 16 bytes for the 32f
+// slope (two 32-bit values after the pointer and length), 24 for the others.
+static_assert(StdcallBytes(decltype(TSignalTable::ippsVectorSlope_32f){}) == (sizeof(void*) + 3) / 4 * 4 + 12);
+static_assert(StdcallBytes(decltype(TSignalTable::ippsVectorSlope_64f){}) == (sizeof(void*) + 3) / 4 * 4 + 20);
+
 TEST(SignalArith, VectorSlopeWritesOffsetPlusSlopeTimesIndex) {
     std::vector<float> f(5);
-    ASSERT_EQ(ippStsNoErr, S.ippsVectorSlope_32f(f.data(), 5, 1.0, 0.5));
+    ASSERT_EQ(ippStsNoErr, S.ippsVectorSlope_32f(f.data(), 5, 1.0f, 0.5f));
     EXPECT_EQ((std::vector<float>{1, 1.5f, 2, 2.5f, 3}), f);
+    // A long ramp is offset + slope * index each time, not a running sum.
+    std::vector<float> ramp(1 << 20);
+    ASSERT_EQ(ippStsNoErr, S.ippsVectorSlope_32f(ramp.data(), int(ramp.size()), 0.1f, 0.1f));
+    EXPECT_EQ(ramp.back(), float(double(0.1f) + double(0.1f) * double(ramp.size() - 1)));
     std::vector<double> d(3);
     ASSERT_EQ(ippStsNoErr, S.ippsVectorSlope_64f(d.data(), 3, -1.0, 0.25));
     EXPECT_EQ((std::vector<double>{-1, -0.75, -0.5}), d);
@@ -409,7 +423,7 @@ TEST(SignalArith, VectorSlopeWritesOffsetPlusSlopeTimesIndex) {
     EXPECT_EQ((std::vector<Ipp32s>{0, 2, 2, 4}), i);
     ASSERT_EQ(ippStsNoErr, S.ippsVectorSlope_32s(i.data(), 2, 3e9, -7e9));
     EXPECT_EQ((std::vector<Ipp32s>{INT32_MAX, INT32_MIN, 2, 4}), i);
-    EXPECT_EQ(ippStsNullPtrErr, S.ippsVectorSlope_32f(nullptr, 1, 0, 0));
+    EXPECT_EQ(ippStsNullPtrErr, S.ippsVectorSlope_32f(nullptr, 1, 0.0f, 0.0f));
     EXPECT_EQ(ippStsSizeErr, S.ippsVectorSlope_32s(i.data(), 0, 0, 0));
     EXPECT_EQ(ippStsSizeErr, S.ippsVectorSlope_64f(d.data(), -1, 0, 0));
 }

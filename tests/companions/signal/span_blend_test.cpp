@@ -6,20 +6,20 @@
 #include <random>
 #include <vector>
 
+#include "platform/div255.h"
 #include "span_blend.h"
+#include "span_blend_sets.h"
 
 namespace {
-
-uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
 uint32_t ExpectedOver(uint32_t d, uint32_t color, unsigned cover) {
     uint32_t s = 0;
     for (int sh = 0; sh < 32; sh += 8)
-        s |= (cover >= 255 ? (color >> sh) & 0xFF : Div255(((color >> sh) & 0xFF) * cover)) << sh;
+        s |= (cover >= 255 ? (color >> sh) & 0xFF : Div255Round(((color >> sh) & 0xFF) * cover)) << sh;
     const uint32_t ia = 255 - (s >> 24);
     uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) {
-        uint32_t v = ((s >> sh) & 0xFF) + Div255(((d >> sh) & 0xFF) * ia);
+        uint32_t v = ((s >> sh) & 0xFF) + Div255Round(((d >> sh) & 0xFF) * ia);
         out |= (v > 255 ? 255 : v) << sh;
     }
     return out;
@@ -63,6 +63,27 @@ TEST(SpanBlend, CoverArraysMatchSourceOverPerPixel) {
         velto::signal::BlendSolidCovers(row.data(), len, color, covers.data());
         ASSERT_EQ(row, want) << len;
     }
+}
+
+// Each set of the chain, called directly, gives the reference's bytes for
+// runs of every length around its vector widths.
+TEST(SpanBlend, EverySetOfTheChainGivesTheReferenceBytes) {
+    using namespace velto::signal;
+    std::vector<const SpanKernels*> sets = {&ReferenceSpanKernels(), &Sse2SpanKernels()};
+#if VELTO_HAVE_SPAN_AVX2
+    if (__builtin_cpu_supports("avx2")) sets.push_back(&Avx2SpanKernels());
+#endif
+    std::mt19937 rng(3);
+    for (const SpanKernels* set : sets)
+        for (int len = 0; len <= 19; ++len) {
+            uint32_t s = RandomPremultiplied(rng);
+            if ((s >> 24) == 255) s &= 0xFEFFFFFFu;
+            std::vector<uint32_t> row(len), want(len);
+            for (auto& p : row) p = RandomPremultiplied(rng);
+            for (int i = 0; i < len; ++i) want[i] = OverPixel(row[i], s);
+            set->Run(row.data(), len, s);
+            ASSERT_EQ(row, want) << set->Name << ", length " << len;
+        }
 }
 
 } // namespace

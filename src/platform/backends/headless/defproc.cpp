@@ -219,8 +219,19 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
         OsCloseTouchInputHandle(OsHTOUCHINPUT(lParam));
         return 0;
     }
+    case OS_WM_WINDOWPOSCHANGING: {
+        // A top-level window with a sizing frame stays within its tracking sizes.
+        auto* pos = reinterpret_cast<OsWindowPos*>(lParam);
+        const auto style = uint32_t(OsGetWindowLongPtr(window, OS_GWL_STYLE));
+        if (!pos || (pos->flags & OS_SWP_NOSIZE) || (style & OS_WS_CHILD) || !(style & OS_WS_THICKFRAME)) return 0;
+        OsMinMaxInfo mmi{};
+        mmi.ptMaxTrackSize = OsPoint{1073741823, 1073741823};
+        OsSendMessage(window, OS_WM_GETMINMAXINFO, 0, OsLPARAM(&mmi));
+        pos->cx = std::clamp(pos->cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+        pos->cy = std::clamp(pos->cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+        return 0;
+    }
     case OS_WM_SHOWWINDOW:
-    case OS_WM_WINDOWPOSCHANGING:
     default: return 0;
     }
 }

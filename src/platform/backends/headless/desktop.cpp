@@ -13,6 +13,7 @@
 #include "platform/backends/headless/wm.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/div255.h"
 #include "platform/input.h"
 
 namespace wm {
@@ -194,8 +195,6 @@ OsRect VirtualScreen() {
     return v;
 }
 
-inline uint32_t Div255(uint32_t v) { return (v + 127) / 255; }
-
 // Composes one top-level window onto the screen pixels. Lock held.
 void ComposeWindow(const Window* w, const OsRect& area, uint32_t* out, int32_t stride) {
     if (w->pixels.empty()) return;
@@ -249,18 +248,18 @@ void ComposeWindow(const Window* w, const OsRect& area, uint32_t* out, int32_t s
                 if (srcAlpha) {
                     // Premultiplied source-over, scaled by the constant alpha.
                     uint32_t o = 0;
-                    uint32_t sa = Div255((s >> 24) * k);
+                    uint32_t sa = Div255Round((s >> 24) * k);
                     for (int c = 0; c < 24; c += 8) {
-                        uint32_t sc = Div255(((s >> c) & 0xFF) * k);
+                        uint32_t sc = Div255Round(((s >> c) & 0xFF) * k);
                         uint32_t dc = (dp >> c) & 0xFF;
-                        o |= std::min<uint32_t>(255, sc + Div255(dc * (255 - sa))) << c;
+                        o |= std::min<uint32_t>(255, sc + Div255Round(dc * (255 - sa))) << c;
                     }
                     dp = o | 0xFF000000;
                 } else if (constant && k != 255) {
                     uint32_t o = 0;
                     for (int c = 0; c < 24; c += 8) {
                         uint32_t sc = (s >> c) & 0xFF, dc = (dp >> c) & 0xFF;
-                        o |= Div255(sc * k + dc * (255 - k)) << c;
+                        o |= Div255Round(sc * k + dc * (255 - k)) << c;
                     }
                     dp = o | 0xFF000000;
                 } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backends/headless/region_impl.h"
+#include "platform/div255.h"
 #include "platform/gdi.h"
 
 struct OsGdiObject {
@@ -302,17 +303,17 @@ uint32_t BlendPixel(uint32_t s, uint32_t d, const Transfer& t) {
     uint32_t k = t.constant;
     uint32_t out = 0;
     if (t.perPixel) {
-        uint32_t sa = (((s >> 24) & 255) * k + 127) / 255;
+        uint32_t sa = Div255Round(((s >> 24) & 255) * k);
         for (int shift = 0; shift < 32; shift += 8) {
-            uint32_t sc = (((s >> shift) & 255) * k + 127) / 255;
+            uint32_t sc = Div255Round(((s >> shift) & 255) * k);
             uint32_t dc = (d >> shift) & 255;
-            uint32_t o = std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255);
+            uint32_t o = std::min<uint32_t>(255, sc + Div255Round(dc * (255 - sa)));
             out |= o << shift;
         }
     } else {
         for (int shift = 0; shift < 32; shift += 8) {
             uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
-            out |= ((sc * k + dc * (255 - k) + 127) / 255) << shift;
+            out |= Div255Round(sc * k + dc * (255 - k)) << shift;
         }
     }
     return out;

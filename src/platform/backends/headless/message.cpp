@@ -107,12 +107,25 @@ OsLRESULT CallProc(const WindowPtr& w, uint32_t message, OsWPARAM wParam, OsLPAR
     OsWndProc proc;
     {
         std::lock_guard lock(S().lock);
-        // Once destroyed only the final WM_NCDESTROY still reaches the window.
+        // A dead window hears nothing (it is marked so once its WM_NCDESTROY was handled).
         if (w->destroyed && message != OS_WM_NCDESTROY) return 0;
         proc = w->proc;
     }
     if (!proc) return 0;
     return OsCallWindowProc(proc, Handle(w.get()), message, wParam, lParam);
+}
+
+static OsLRESULT RunHooks(int32_t kind, OsWPARAM wParam, OsLPARAM lParam);
+// Window-procedure hooks installed in the process; a plain load keeps sends cheap while there are none.
+static std::atomic<int32_t> g_callWndProcHooks{0};
+
+// A sent message: the thread's window-procedure hooks see it first.
+static OsLRESULT CallSentProc(const WindowPtr& w, uint32_t message, OsWPARAM wParam, OsLPARAM lParam, bool foreign) {
+    if (g_callWndProcHooks.load(std::memory_order_relaxed) > 0) {
+        OsCwpStruct cwp{lParam, wParam, message, Handle(w.get())};
+        RunHooks(OS_WH_CALLWNDPROC, foreign ? 1 : 0, OsLPARAM(&cwp));
+    }
+    return CallProc(w, message, wParam, lParam);
 }
 
 // Handles every message sent to the calling thread from other threads.
@@ -122,7 +135,7 @@ static void ServeSent(std::unique_lock<std::mutex>& lk, ThreadQueue& q) {
         q.sent.pop_front();
         q.handling.push_back(item);
         lk.unlock();
-        OsLRESULT r = CallProc(item->target, item->message, item->wParam, item->lParam);
+        OsLRESULT r = CallSentProc(item->target, item->message, item->wParam, item->lParam, true);
         lk.lock();
         q.handling.erase(std::find(q.handling.begin(), q.handling.end(), item));
         if (!item->done) {
@@ -140,7 +153,7 @@ OsLRESULT Send(const WindowPtr& w, uint32_t message, OsWPARAM wParam, OsLPARAM l
     if (w->destroyed) return 0;
     if (w->thread == me) {
         lk.unlock();
-        return CallProc(w, message, wParam, lParam);
+        return CallSentProc(w, message, wParam, lParam, false);
     }
     ThreadQueue* target = QueueOf(w->thread);
     if (!target) return 0;
@@ -467,7 +480,7 @@ OS_EXTERN_C uint32_t OsPumpMessages(uint32_t limit, int32_t* quitCode) {
 }
 
 OS_EXTERN_C OsHHOOK OsSetWindowsHookEx(int32_t kind, OsHookProc proc, uint32_t threadId) {
-    if (!proc || (kind != OS_WH_MOUSE && kind != OS_WH_KEYBOARD)) {
+    if (!proc || (kind != OS_WH_MOUSE && kind != OS_WH_KEYBOARD && kind != OS_WH_CALLWNDPROC)) {
         OsSetLastError(OS_ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -478,6 +491,7 @@ OS_EXTERN_C OsHHOOK OsSetWindowsHookEx(int32_t kind, OsHookProc proc, uint32_t t
     }
     uint32_t serial = S().nextHookSerial++;
     MyQueue().hooks.push_back(Hook{serial, kind, proc});
+    if (kind == OS_WH_CALLWNDPROC) g_callWndProcHooks.fetch_add(1);
     return (OsHHOOK)(uintptr_t)serial;
 }
 
@@ -487,6 +501,7 @@ OS_EXTERN_C bool OsUnhookWindowsHookEx(OsHHOOK hook) {
         auto it = std::find_if(q->hooks.begin(), q->hooks.end(),
                                [&](const Hook& h) { return h.serial == uint32_t(uintptr_t(hook)); });
         if (it != q->hooks.end()) {
+            if (it->kind == OS_WH_CALLWNDPROC) g_callWndProcHooks.fetch_sub(1);
             q->hooks.erase(it);
             return true;
         }

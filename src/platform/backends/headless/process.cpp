@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/headless/isolated_entries.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -56,13 +57,18 @@ int MillisecondsLeft(Clock::time_point deadline, int most) {
     return int(std::clamp<long long>(left, 0, most));
 }
 
+// noexcept: an exception escaping the child's procedure ends it through
+// std::terminate (SIGABRT) instead of unwinding into the copy of the
+// parent's own stack, which would carry on as a second parent.
+int32_t CallChildProc(const OsIsolatedRun* run, OsIsolatedChannel channel) noexcept {
+    return run->proc(run->procContext, channel);
+}
+
 [[noreturn]] void RunChild(const OsIsolatedRun* run, int fd) {
     // A crash ends the child with its signal, for the parent to name.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
     OsIsolatedChannel_ channel{fd};
-    // An exception that escapes ends the child through std::terminate
-    // (SIGABRT), which the parent reports like any crash.
-    const int32_t code = run->proc(run->procContext, &channel);
+    const int32_t code = CallChildProc(run, &channel);
     ::close(fd);
     ::_exit(code & 0xFF);
 }
@@ -142,6 +148,36 @@ OS_EXTERN_C int32_t OsRunIsolated(const OsIsolatedRun* run, OsProcessResult* res
     FromStatus(status, r);
     return r->outcome;
 }
+
+namespace {
+
+struct EntryRun {
+    OsIsolatedEntry entry;
+    const OsIsolatedCall* call;
+};
+
+// The child is a copy of this process: the arguments and the shared
+// mapping are already there, at the same addresses.
+int32_t RunEntry(void* context, OsIsolatedChannel channel) {
+    const auto* run = static_cast<const EntryRun*>(context);
+    return run->entry(run->call->args, run->call->argBytes, run->call->shared, channel);
+}
+
+} // namespace
+
+OS_EXTERN_C int32_t OsRunIsolatedEntry(const OsIsolatedCall* call, OsProcessResult* result) {
+    OsProcessResult local;
+    OsProcessResult* r = result ? result : &local;
+    Clear(r);
+    const OsIsolatedEntry entry = call ? os::FindIsolatedEntry(call->entry) : nullptr;
+    if (!entry || (!call->args && call->argBytes)) return r->outcome = OS_PROCESS_FAILED;
+    EntryRun run{entry, call};
+    const OsIsolatedRun fork{RunEntry, &run, call->sink, call->sinkContext, call->timeoutMs};
+    return OsRunIsolated(&fork, r);
+}
+
+// Children here are copies made by fork, never programs started afresh.
+OS_EXTERN_C bool OsIsolatedChildMain(int, char**, int32_t*) { return false; }
 
 namespace {
 

@@ -61,11 +61,8 @@ std::string DefaultPath(int index) {
 }
 
 int ImportFile(Store& store, int index, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    std::string text;
+    if (!os::headless::ReadRegFile(path.c_str(), text)) return 0;
     return os::headless::ImportRegText(*store.root, RootName(index), text, path.c_str()).malformed;
 }
 
@@ -172,8 +169,9 @@ OS_EXTERN_C int32_t OsRegEnumValue(OsHKey key, uint32_t index, char16_t* name, u
     std::lock_guard lock(g_lock);
     RegKey* k = Resolve(key);
     if (!k) return OS_ERROR_INVALID_HANDLE;
-    if (index >= k->values.size()) return OS_ERROR_NO_MORE_ITEMS;
-    const auto& v = k->values[index];
+    const auto& values = k->Values();
+    if (index >= values.size()) return OS_ERROR_NO_MORE_ITEMS;
+    const auto& v = values[index];
     if (!name || !nameChars) return OS_ERROR_INVALID_PARAMETER;
     if (*nameChars < v.name.size() + 1) {
         *nameChars = uint32_t(v.name.size() + 1);
@@ -192,6 +190,7 @@ OS_EXTERN_C int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const 
     std::lock_guard lock(g_lock);
     Store& s = FillFonts(Ensure(index), subkey, false);
     RegKey* k = os::headless::WalkKey(*s.root, Text(subkey), true);
+    if (!k) return OS_ERROR_INVALID_PARAMETER; // deeper or longer than a key may be
     const auto* bytes = static_cast<const uint8_t*>(data);
     k->SetValue(Text(name), type, std::vector<uint8_t>(bytes, bytes + size));
     return OS_ERROR_SUCCESS;

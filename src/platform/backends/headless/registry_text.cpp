@@ -1,6 +1,8 @@
 // Registry export text ("Windows Registry Editor Version 5.00") reading and
 // writing for the file-backed stores.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/backends/headless/registry_store.h"
@@ -16,30 +18,62 @@ std::u16string FoldName(std::u16string_view s) {
     return out;
 }
 
+RegKey::~RegKey() {
+    std::vector<std::unique_ptr<RegKey>> pending;
+    for (auto& [folded, child] : subkeys) pending.push_back(std::move(child));
+    subkeys.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<RegKey> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& [folded, child] : key->subkeys) pending.push_back(std::move(child));
+        key->subkeys.clear();
+    } // each key goes with no children left, so its destructor does not descend
+}
+
+void RegKey::Compact() const {
+    if (!gaps_) return;
+    size_t to = 0;
+    for (size_t from = 0; from < values_.size(); ++from) {
+        if (!live_[from]) continue;
+        if (to != from) values_[to] = std::move(values_[from]);
+        index_[FoldName(values_[to].name)] = to;
+        ++to;
+    }
+    values_.resize(to);
+    live_.assign(to, true);
+    gaps_ = 0;
+}
+
+const std::vector<RegValue>& RegKey::Values() const {
+    Compact();
+    return values_;
+}
+
 RegValue* RegKey::FindValue(std::u16string_view n) {
-    auto folded = FoldName(n);
-    for (auto& v : values)
-        if (FoldName(v.name) == folded) return &v;
-    return nullptr;
+    auto it = index_.find(FoldName(n));
+    return it == index_.end() ? nullptr : &values_[it->second];
 }
 
 void RegKey::SetValue(std::u16string_view n, uint32_t type, std::vector<uint8_t> data) {
-    if (auto* v = FindValue(n)) {
-        v->type = type;
-        v->data = std::move(data);
+    auto [it, added] = index_.try_emplace(FoldName(n), values_.size());
+    if (!added) {
+        RegValue& v = values_[it->second];
+        v.type = type;
+        v.data = std::move(data);
         return;
     }
-    values.push_back(RegValue{std::u16string(n), type, std::move(data)});
+    values_.push_back(RegValue{std::u16string(n), type, std::move(data)});
+    live_.push_back(true);
 }
 
 bool RegKey::DeleteValue(std::u16string_view n) {
-    auto folded = FoldName(n);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (FoldName(it->name) == folded) {
-            values.erase(it);
-            return true;
-        }
-    return false;
+    auto it = index_.find(FoldName(n));
+    if (it == index_.end()) return false;
+    live_[it->second] = false;
+    values_[it->second].data = {};
+    index_.erase(it);
+    ++gaps_;
+    return true;
 }
 
 static std::vector<std::u16string_view> SplitPath(std::u16string_view path) {
@@ -54,7 +88,18 @@ static std::vector<std::u16string_view> SplitPath(std::u16string_view path) {
     return parts;
 }
 
+bool KeyPathFits(std::u16string_view path, const char** why) {
+    auto parts = SplitPath(path);
+    const char* fault = nullptr;
+    if (parts.size() > kMaxKeyDepth) fault = "key deeper than 512 levels";
+    for (auto part : parts)
+        if (part.size() > kMaxKeyNameChars) fault = "key name longer than 255 characters";
+    if (fault && why) *why = fault;
+    return !fault;
+}
+
 RegKey* WalkKey(RegKey& root, std::u16string_view path, bool create) {
+    if (create && !KeyPathFits(path)) return nullptr;
     RegKey* key = &root;
     for (auto part : SplitPath(path)) {
         auto folded = FoldName(part);
@@ -174,21 +219,22 @@ bool MatchRoot(std::u16string_view first, std::u16string_view rootName) {
 
 RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::string_view bytes, const char* origin) {
     RegTextResult result;
+    const char* file = origin ? origin : "(text)";
     std::u16string text = DecodeText(bytes);
     auto warn = [&](int line, const char* why) {
-        ++result.malformed;
-        std::fprintf(stderr, "velto-os: registry file %s line %d: %s; line ignored\n", origin ? origin : "(text)", line,
-                     why);
+        if (++result.malformed <= kMaxRegWarnings)
+            std::fprintf(stderr, "velto-os: registry file %s line %d: %s; line ignored\n", file, line, why);
     };
 
     RegKey* current = nullptr;
+    bool skipping = false; // values of a refused key go with it, unreported
     bool sawHeader = false;
-    bool sawContent = false;
     size_t pos = 0;
     int lineNo = 0;
     while (pos < text.size()) {
         // One logical line: a trailing backslash continues hex data.
         std::u16string logical;
+        bool hex = false;
         int firstLine = lineNo + 1;
         while (pos < text.size()) {
             size_t end = text.find(u'\n', pos);
@@ -196,9 +242,10 @@ RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::str
             std::u16string_view physical = Trim(std::u16string_view(text).substr(pos, end - pos));
             pos = end + 1;
             ++lineNo;
-            // Only hex data continues on the next line; strings and keys never do.
-            if (!physical.empty() && physical.back() == u'\\' &&
-                (logical + std::u16string(physical)).find(u"=hex") != std::u16string::npos) {
+            // Only hex data continues on the next line; strings and keys never
+            // do. The first line tells (looking once keeps long data linear).
+            if (logical.empty() && !hex) hex = physical.find(u"=hex") != std::u16string_view::npos;
+            if (hex && !physical.empty() && physical.back() == u'\\') {
                 physical.remove_suffix(1);
                 logical += physical;
                 continue;
@@ -207,16 +254,24 @@ RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::str
             break;
         }
         std::u16string_view line = Trim(logical);
-        if (line.empty() || line[0] == u';') continue;
-        if (!sawContent) {
-            sawContent = true;
+        if (!sawHeader) {
+            if (line.empty()) continue;
             if (line == u"Windows Registry Editor Version 5.00" || line == u"REGEDIT4") {
                 sawHeader = true;
                 continue;
             }
-            warn(firstLine, "missing \"Windows Registry Editor Version 5.00\" header");
+            // Not an export file: nothing of it is taken, as the registry
+            // editor refuses it.
+            std::fprintf(stderr,
+                         "velto-os: registry file %s: no \"Windows Registry Editor Version 5.00\" header line; "
+                         "file ignored\n",
+                         file);
+            result.malformed = 1;
+            return result;
         }
+        if (line.empty() || line[0] == u';') continue;
         if (line[0] == u'[') {
+            skipping = false;
             if (line.back() != u']') {
                 warn(firstLine, "unterminated key name");
                 current = nullptr;
@@ -233,6 +288,12 @@ RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::str
                 current = nullptr;
                 continue;
             }
+            if (const char* why = nullptr; !KeyPathFits(rest, &why)) {
+                warn(firstLine, why);
+                current = nullptr;
+                skipping = true;
+                continue;
+            }
             if (remove) {
                 DeleteKeyTree(root, rest);
                 current = nullptr;
@@ -241,6 +302,7 @@ RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::str
             }
             continue;
         }
+        if (skipping) continue;
         if (!current) {
             warn(firstLine, "value outside a key");
             continue;
@@ -320,7 +382,9 @@ RegTextResult ImportRegText(RegKey& root, std::u16string_view rootName, std::str
             warn(firstLine, "unknown value format");
         }
     }
-    (void)sawHeader;
+    if (result.malformed > kMaxRegWarnings)
+        std::fprintf(stderr, "velto-os: registry file %s: %d more malformed lines ignored\n", file,
+                     result.malformed - kMaxRegWarnings);
     return result;
 }
 
@@ -338,9 +402,9 @@ std::string Quote(std::u16string_view s) {
 }
 
 void ExportKey(const RegKey& key, const std::u16string& path, std::string& out) {
-    if (!key.values.empty() || key.subkeys.empty()) {
+    if (!key.Values().empty() || key.subkeys.empty()) {
         out += "[" + ToUtf8(path) + "]\n";
-        for (const auto& v : key.values) {
+        for (const auto& v : key.Values()) {
             out += v.name.empty() ? std::string("@") : Quote(v.name);
             out += '=';
             bool plainString = false;
@@ -385,6 +449,34 @@ std::string ExportRegText(const RegKey& root, std::u16string_view rootName) {
     for (const auto& [folded, child] : root.subkeys)
         ExportKey(*child, std::u16string(rootName) + u"\\" + child->name, out);
     return out;
+}
+
+bool ReadRegFile(const char* path, std::string& text) {
+    text.clear();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return false;
+    const char* why = nullptr;
+    if (!std::filesystem::is_regular_file(status))
+        why = "not a regular file";
+    else if (std::filesystem::file_size(path, ec) > kMaxRegFileBytes || ec)
+        why = "larger than 8 MB";
+    std::ifstream in;
+    if (!why) {
+        in.open(path, std::ios::binary);
+        if (!in) why = "cannot be read";
+    }
+    if (!why) {
+        // The size may grow after the look: read no more than the limit.
+        text.resize(kMaxRegFileBytes + 1);
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(size_t(in.gcount()));
+        if (text.size() > kMaxRegFileBytes) why = "larger than 8 MB";
+    }
+    if (!why) return true;
+    text.clear();
+    std::fprintf(stderr, "velto-os: registry file %s: %s; file ignored\n", path, why);
+    return false;
 }
 
 } // namespace os::headless

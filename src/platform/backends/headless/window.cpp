@@ -322,7 +322,6 @@ OS_EXTERN_C bool OsDestroyWindow(OsHWND window) {
     {
         std::lock_guard lock(S().lock);
         for (auto& x : subtree) {
-            x->destroyed = true;
             KillWindowTimers(x->id);
             ForgetTouch(x->id);
             ForgetInput(x.get());
@@ -330,7 +329,14 @@ OS_EXTERN_C bool OsDestroyWindow(OsHWND window) {
         if (!w->messageOnly) Unlink(w.get());
         w->parent = nullptr;
     }
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) CallProc(*it, OS_WM_NCDESTROY, 0, 0);
+    // Each window stays findable (its data, its procedure) until its own
+    // WM_NCDESTROY was handled: a framework that keys its objects on the
+    // window hears there that the handle died, even when an ancestor went.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        CallProc(*it, OS_WM_NCDESTROY, 0, 0);
+        std::lock_guard lock(S().lock);
+        (*it)->destroyed = true;
+    }
     {
         std::lock_guard lock(S().lock);
         for (auto& x : subtree) {
@@ -413,6 +419,28 @@ OS_EXTERN_C bool OsIsZoomed(OsHWND window) {
     std::lock_guard lock(S().lock);
     Window* w = Find(window);
     return w && (w->style & OS_WS_MAXIMIZE);
+}
+
+OS_EXTERN_C bool OsGetWindowPlacement(OsHWND window, OsWindowPlacement* placement) {
+    std::lock_guard lock(S().lock);
+    Window* w = Find(window);
+    if (!w || !placement || placement->length != sizeof(OsWindowPlacement)) return false;
+    placement->flags = 0;
+    placement->showCmd = (w->style & OS_WS_MINIMIZE)   ? OS_SW_SHOWMINIMIZED
+                         : (w->style & OS_WS_MAXIMIZE) ? OS_SW_SHOWMAXIMIZED
+                                                       : OS_SW_SHOWNORMAL;
+    placement->ptMinPosition = OsPoint{-1, -1};
+    placement->ptMaxPosition = w->maxPosition;
+    placement->rcNormalPosition = w->rect;
+    return true;
+}
+
+OS_EXTERN_C bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* placement) {
+    std::lock_guard lock(S().lock);
+    Window* w = Find(window);
+    if (!w || !placement || placement->length != sizeof(OsWindowPlacement)) return false;
+    w->maxPosition = placement->ptMaxPosition;
+    return true;
 }
 
 OS_EXTERN_C bool OsGetWindowRect(OsHWND window, OsRect* rect) {

@@ -18,6 +18,7 @@
 #include "platform/hook.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "platform/timer_queue.h"
 
 namespace wm {
 
@@ -53,6 +54,7 @@ struct Window {
     pixman_region32_t* shape = nullptr; // window region, window coordinates
     OsHCURSOR cursor = nullptr;
     uint32_t colorKey = 0, layeredFlags = 0;
+    OsPoint maxPosition{}; // placement: where the window goes when maximised
     bool glass = false;    // frame extended into the client area
     OsRect glassMargins{}; // left, top, right, bottom widths; -1 all: whole window
 
@@ -188,6 +190,9 @@ void ForgetInput(Window* w);
 OsPoint CursorPos();
 // Removes every window of a thread that ended. Lock held.
 void DropThreadWindows(uint32_t thread);
+// The timer-queue timers whose callback the predicate accepts. Lock NOT
+// held (the queue has its own).
+std::vector<OsHTIMER> QueueTimersWhere(bool (*callbackIn)(const void* callback, void* context), void* context);
 // Kills the window's timers. Lock held.
 void KillWindowTimers(uint32_t window);
 // Due timer for the queue, moves it forward when remove. Lock held.

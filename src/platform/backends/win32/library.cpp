@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backends/win32/audit_patch.h"
 #include "platform/backends/win32/wide.h"
 #include "platform/library.h"
 
@@ -30,7 +31,10 @@ OS_EXTERN_C OsModule OsLoadLibrary(const char16_t* path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return reinterpret_cast<OsModule>(LoadLibraryW(W(LoaderPath(path).c_str())));
+    HMODULE module = LoadLibraryW(W(LoaderPath(path).c_str()));
+    // The new module and what it loaded: audited like the rest.
+    if (module) os::win32::AuditPatchLoadedModules();
+    return reinterpret_cast<OsModule>(module);
 }
 
 OS_EXTERN_C void* OsGetProcAddress(OsModule module, const char* name) {

@@ -7,8 +7,6 @@
 // the real settings. Export files are read through the same parser as on
 // the other backends and written into the root's keys.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/backends/headless/registry_store.h"
@@ -48,11 +46,11 @@ DWORD CreateOptions(int index) { return IsScratch(index) ? REG_OPTION_VOLATILE :
 
 // Writes an imported tree into the root, keys created as needed.
 void WriteTree(int index, const os::headless::RegKey& key, const std::u16string& path) {
-    if (!path.empty() || !key.values.empty()) {
+    if (!path.empty() || !key.Values().empty()) {
         HKEY h = nullptr;
         if (RegCreateKeyExW(RootKey(index), W(path.c_str()), 0, nullptr, CreateOptions(index), KEY_SET_VALUE, nullptr,
                             &h, nullptr) == ERROR_SUCCESS) {
-            for (const auto& v : key.values)
+            for (const auto& v : key.Values())
                 RegSetValueExW(h, v.name.empty() ? nullptr : W(v.name.c_str()), 0, v.type, v.data.data(),
                                DWORD(v.data.size()));
             RegCloseKey(h);
@@ -187,10 +185,7 @@ OS_EXTERN_C int32_t OsRegImportText(OsRegRoot root, const char* text, size_t len
 OS_EXTERN_C int32_t OsRegLoadFile(OsRegRoot root, const char* path) {
     if (RootIndex(root) < 0 || !path) return -1;
     OsRegUseMemoryStore(root);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    std::string text;
+    if (!os::headless::ReadRegFile(path, text)) return 0;
     return OsRegImportText(root, text.data(), text.size(), path);
 }
