@@ -150,6 +150,10 @@ bool LibSet(uint8_t* dst, ptrdiff_t stride, int bpp, int w, int h, uint32_t v) {
     // 32-bit rows through the 32-bit vector set, one call per row (the
     // entry takes whole words, so rows must be word-aligned).
     if (!Signal.ippsSet_32s || (reinterpret_cast<uintptr_t>(dst) & 3) || (stride & 3)) return false;
+    // Rows that follow each other in memory (the surface's full width) are
+    // one run: one call instead of a call per row.
+    if (stride == ptrdiff_t(w) * 4 && int64_t(w) * h <= INT32_MAX)
+        return Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst), w * h));
     // The entry refuses only bad arguments, which are the same for every row.
     for (int y = 0; y < h; ++y)
         if (!Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst + stride * y), w))) return y > 0;
