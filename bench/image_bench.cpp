@@ -1,12 +1,17 @@
-// The image entries on the plug-in's hot paths against memcpy/memset or a
-// straightforward scalar loop of the same operation, at a button-sized
-// region (170x55) and a full-screen one (1920x1080), BGRA rows.
+// The image entries on the plug-in's hot paths against memcpy/memset, pixman,
+// or the loop a caller would write (compiled as the compiler vectorises it),
+// at a button-sized region (170x55) and a full-screen one (1920x1080), BGRA
+// rows. The order checks time a figure right after an AVX2 entry against the
+// same figure alone: a kernel that leaves dirty AVX state behind shows as a
+// ratio well above 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <pixman.h>
 
 #include "ipp_export.h"
 
@@ -70,11 +75,7 @@ void CompOurs(benchmark::State& s) {
     }
     f.count(s);
 }
-// Peers of arithmetic are scalar loops: the compiler is told not to
-// vectorise them.
-#define SCALAR __attribute__((optimize("no-tree-vectorize")))
-
-SCALAR void CompPeer(benchmark::State& s) {
+void CompPeer(benchmark::State& s) {
     Frame f(s, 4);
     for (auto _ : s) {
         for (int y = 0; y < f.h; ++y) {
@@ -101,7 +102,7 @@ void PremulOurs(benchmark::State& s) {
     }
     f.count(s);
 }
-SCALAR void PremulPeer(benchmark::State& s) {
+void PremulPeer(benchmark::State& s) {
     Frame f(s, 4);
     for (auto _ : s) {
         for (int y = 0; y < f.h; ++y) {
@@ -134,18 +135,33 @@ void BoxOurs(benchmark::State& s) {
         benchmark::DoNotOptimize(b.mem.data());
     }
 }
-SCALAR void BoxPeer(benchmark::State& s) {
+// The sliding-sum loop a caller would write: column sums slid down the
+// rows, a window sum slid along each row.
+void BoxPeer(benchmark::State& s) {
     Bordered b(s);
+    const int cols = (b.w + 4) * 4;
+    std::vector<int> col(static_cast<size_t>(cols));
     std::vector<Ipp8u> out(size_t(b.w) * b.h * 4);
     for (auto _ : s) {
-        for (int y = 0; y < b.h; ++y)
-            for (int x = 0; x < b.w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int j = -2; j <= 2; ++j)
-                        for (int i = -2; i <= 2; ++i) sum += b.roi()[(y + j) * b.step + (x + i) * 4 + c];
-                    out[(size_t(y) * b.w + x) * 4 + c] = Ipp8u((sum + 12) / 25);
+        const Ipp8u* base = b.roi() - 2 * b.step - 8;
+        std::fill(col.begin(), col.end(), 0);
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < cols; ++i) col[size_t(i)] += base[j * b.step + i];
+        for (int y = 0; y < b.h; ++y) {
+            if (y > 0)
+                for (int i = 0; i < cols; ++i)
+                    col[size_t(i)] += base[(y + 4) * b.step + i] - base[(y - 1) * b.step + i];
+            Ipp8u* o = &out[size_t(y) * b.w * 4];
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int i = 0; i < 5; ++i) sum += col[size_t(i * 4 + c)];
+                for (int x = 0;; ++x) {
+                    o[x * 4 + c] = Ipp8u((sum + 12) / 25);
+                    if (x + 1 == b.w) break;
+                    sum += col[size_t((x + 5) * 4 + c)] - col[size_t(x * 4 + c)];
                 }
+            }
+        }
         for (int y = 0; y < b.h; ++y) std::memcpy(b.roi() + y * b.step, &out[size_t(y) * b.w * 4], size_t(b.w) * 4);
         benchmark::DoNotOptimize(b.mem.data());
     }
@@ -164,31 +180,49 @@ void ResizeOurs(benchmark::State& s) {
         benchmark::DoNotOptimize(dst.data());
     }
 }
-// The same operation written plainly: per destination pixel, the mapped
-// source point, its four neighbours (clamped) and their bilinear weights.
-SCALAR void ResizePeer(benchmark::State& s) {
+// pixman's bilinear scaling of the same image to half size: the sample
+// points fall between two columns and two rows, as ours do.
+void ResizePeer(benchmark::State& s) {
     int w = int(s.range(0)), h = int(s.range(1));
-    int sw = 2 * w, sh = 2 * h;
-    std::vector<Ipp8u> src(size_t(sw) * sh * 4, 7), dst(size_t(w) * h * 4);
+    std::vector<uint32_t> src(size_t(w) * h * 4, 0x07070707u), dst(size_t(w) * h);
+    pixman_image_t* in = pixman_image_create_bits(PIXMAN_a8r8g8b8, 2 * w, 2 * h, src.data(), 8 * w);
+    pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, dst.data(), 4 * w);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
+    pixman_image_set_transform(in, &scale);
+    pixman_image_set_filter(in, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     for (auto _ : s) {
-        for (int y = 0; y < h; ++y) {
-            double v = (y + 0.5) / 0.5 - 0.5;
-            int y0 = int(std::floor(v));
-            double fy = v - y0;
-            int ya = std::clamp(y0, 0, sh - 1), yb = std::clamp(y0 + 1, 0, sh - 1);
-            for (int x = 0; x < w; ++x) {
-                double u = (x + 0.5) / 0.5 - 0.5;
-                int x0 = int(std::floor(u));
-                double fx = u - x0;
-                int xa = std::clamp(x0, 0, sw - 1), xb = std::clamp(x0 + 1, 0, sw - 1);
-                for (int c = 0; c < 4; ++c) {
-                    auto at = [&](int xx, int yy) { return double(src[(size_t(yy) * sw + xx) * 4 + c]); };
-                    double r = (1 - fy) * ((1 - fx) * at(xa, ya) + fx * at(xb, ya)) +
-                               fy * ((1 - fx) * at(xa, yb) + fx * at(xb, yb));
-                    dst[(size_t(y) * w + x) * 4 + c] = Ipp8u(std::lround(r));
-                }
-            }
-        }
+        pixman_image_composite32(PIXMAN_OP_SRC, in, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    pixman_image_unref(in);
+    pixman_image_unref(out);
+}
+
+// Order checks: the figure after a premultiply of 64 pixels (the AVX2
+// kernel on processors that have it) against the figure alone.
+void PremulFew() {
+    static std::vector<Ipp8u> few(64 * 4, 200);
+    ippiAlphaPremul_8u_AC4IR(few.data(), 64 * 4, {64, 1});
+}
+void BoxAfterAvx2(benchmark::State& s) {
+    Bordered b(s);
+    for (auto _ : s) {
+        PremulFew();
+        ippiFilterBox_8u_C4IR(b.roi(), b.step, {b.w, b.h}, {5, 5}, {2, 2});
+        benchmark::DoNotOptimize(b.mem.data());
+    }
+}
+void ResizeAfterAvx2(benchmark::State& s) {
+    int w = int(s.range(0)), h = int(s.range(1));
+    std::vector<Ipp8u> src(size_t(w) * h * 16, 7), dst(size_t(w) * h * 4);
+    int size = 0;
+    ippiResizeSqrPixelGetBufSize({w, h}, 4, IPPI_INTER_LINEAR, &size);
+    std::vector<Ipp8u> buf(static_cast<size_t>(size));
+    for (auto _ : s) {
+        PremulFew();
+        ippiResizeSqrPixel_8u_C4R(src.data(), {2 * w, 2 * h}, 8 * w, {0, 0, 2 * w, 2 * h}, dst.data(), 4 * w,
+                                  {0, 0, w, h}, 0.5, 0.5, 0, 0, IPPI_INTER_LINEAR, buf.data());
         benchmark::DoNotOptimize(dst.data());
     }
 }
@@ -202,7 +236,7 @@ void ToFourOurs(benchmark::State& s) {
         benchmark::DoNotOptimize(f.d.data());
     }
 }
-SCALAR void ToFourPeer(benchmark::State& s) {
+void ToFourPeer(benchmark::State& s) {
     Frame f(s, 4);
     for (auto _ : s) {
         for (int y = 0; y < f.h; ++y) {
@@ -220,7 +254,7 @@ void ToThreeOurs(benchmark::State& s) {
         benchmark::DoNotOptimize(f.d.data());
     }
 }
-SCALAR void ToThreePeer(benchmark::State& s) {
+void ToThreePeer(benchmark::State& s) {
     Frame f(s, 4);
     for (auto _ : s) {
         for (int y = 0; y < f.h; ++y) {
@@ -233,15 +267,7 @@ SCALAR void ToThreePeer(benchmark::State& s) {
 }
 
 // Constant arithmetic on 24-bit rows (510 bytes at 170 pixels: not a
-// multiple of any vector width). The peers are the plain per-byte formula:
-// x 2^-sf, round half to even, saturate.
-SCALAR inline Ipp8u PeerScale(int v, int sf) {
-    if (sf > 0) {
-        int q = v >> sf, r = v & ((1 << sf) - 1), half = 1 << (sf - 1);
-        v = q + (r > half || (r == half && (q & 1)));
-    }
-    return Ipp8u(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+// multiple of any vector width): x 2^-sf, round half to even, saturate.
 
 // In place, as the plug-in's callers do; the cost does not depend on the
 // values the repeated calls leave.
@@ -250,19 +276,6 @@ void MulCOurs(benchmark::State& s) {
     const Ipp8u v[3] = {3, 2, 5};
     for (auto _ : s) {
         ippiMulC_8u_C3IRSfs(v, f.d.data(), f.step, f.roi(), 1);
-        benchmark::DoNotOptimize(f.d.data());
-    }
-    f.count(s);
-}
-SCALAR void MulCPeer(benchmark::State& s) {
-    Frame f(s, 3, int(s.range(2)));
-    const Ipp8u v[3] = {3, 2, 5};
-    for (auto _ : s) {
-        for (int y = 0; y < f.h; ++y) {
-            Ipp8u* p = &f.d[size_t(y) * f.step];
-            for (int x = 0; x < f.w; ++x, p += 3)
-                for (int c = 0; c < 3; ++c) p[c] = PeerScale(p[c] * v[c], 1);
-        }
         benchmark::DoNotOptimize(f.d.data());
     }
     f.count(s);
@@ -277,20 +290,6 @@ void AddCOurs(benchmark::State& s) {
     }
     f.count(s);
 }
-SCALAR void AddCPeer(benchmark::State& s) {
-    Frame f(s, 3, int(s.range(2)));
-    const Ipp8u v[3] = {30, 60, 90};
-    for (auto _ : s) {
-        for (int y = 0; y < f.h; ++y) {
-            const Ipp8u* p = &f.a[size_t(y) * f.step];
-            Ipp8u* q = &f.d[size_t(y) * f.step];
-            for (int x = 0; x < f.w; ++x, p += 3, q += 3)
-                for (int c = 0; c < 3; ++c) q[c] = PeerScale(p[c] + v[c], 0);
-        }
-        benchmark::DoNotOptimize(f.d.data());
-    }
-    f.count(s);
-}
 
 #define PAIR(name, ours, peer)                                                                                         \
     BENCHMARK(ours)->Name(name "-170x55/ours")->Args({170, 55});                                                       \
@@ -300,12 +299,14 @@ SCALAR void AddCPeer(benchmark::State& s) {
 
 PAIR("ippiCopy_8u_C4R-vs-memcpy", CopyOurs, CopyPeer)
 PAIR("ippiSet_8u_C3R-vs-memset", SetOurs, SetPeer)
-PAIR("ippiAlphaCompC_8u_C4R-vs-scalar", CompOurs, CompPeer)
-PAIR("ippiAlphaPremul_8u_AC4IR-vs-scalar", PremulOurs, PremulPeer)
-PAIR("ippiFilterBox_8u_C4IR-5x5-vs-scalar", BoxOurs, BoxPeer)
-PAIR("ippiCopy_8u_C3AC4R-vs-scalar", ToFourOurs, ToFourPeer)
-PAIR("ippiCopy_8u_AC4C3R-vs-scalar", ToThreeOurs, ToThreePeer)
-PAIR("ippiResizeSqrPixel_8u_C4R-half-vs-scalar", ResizeOurs, ResizePeer)
+PAIR("ippiAlphaCompC_8u_C4R-vs-autovectorised", CompOurs, CompPeer)
+PAIR("ippiAlphaPremul_8u_AC4IR-vs-autovectorised", PremulOurs, PremulPeer)
+PAIR("ippiFilterBox_8u_C4IR-5x5-vs-sliding-sum", BoxOurs, BoxPeer)
+PAIR("ippiCopy_8u_C3AC4R-vs-autovectorised", ToFourOurs, ToFourPeer)
+PAIR("ippiCopy_8u_AC4C3R-vs-autovectorised", ToThreeOurs, ToThreePeer)
+PAIR("ippiResizeSqrPixel_8u_C4R-half-vs-pixman-bilinear", ResizeOurs, ResizePeer)
+PAIR("order-ippiFilterBox_8u_C4IR-after-avx2-vs-alone", BoxAfterAvx2, BoxOurs)
+PAIR("order-ippiResizeSqrPixel_8u_C4R-after-avx2-vs-alone", ResizeAfterAvx2, ResizeOurs)
 // The same loops as the compiler vectorises them when allowed (branch-free
 // forms of the same results): the figure a caller's own loop reaches.
 void MulCAuto(benchmark::State& s) {
@@ -355,8 +356,6 @@ void AddCAuto(benchmark::State& s) {
     BENCHMARK(ours)->Name(name "-1080p-rowgap/ours")->Args({1920, 1080, 16});                                          \
     BENCHMARK(peer)->Name(name "-1080p-rowgap/peer")->Args({1920, 1080, 16});
 
-PAIR_GAP("ippiMulC_8u_C3IRSfs-sf1-vs-scalar", MulCOurs, MulCPeer)
-PAIR_GAP("ippiAddC_8u_C3RSfs-vs-scalar", AddCOurs, AddCPeer)
 PAIR_GAP("ippiMulC_8u_C3IRSfs-sf1-vs-autovectorised", MulCOurs, MulCAuto)
 PAIR_GAP("ippiAddC_8u_C3RSfs-vs-autovectorised", AddCOurs, AddCAuto)
 

@@ -1,11 +1,12 @@
-// Registry export text from a file a user or a tool wrote.
-#include <cstdio>
+// Registry export text from a file a user or a tool wrote. Nothing is
+// silenced here: scripts/fuzz runs the target with -close_fd_mask=2, which
+// drops the importer's warnings and keeps libFuzzer's statistics and any
+// sanitizer report.
+#include <cstdint>
 
 #include "platform/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] { return std::freopen("/dev/null", "w", stderr) != nullptr; }();
-    (void)quiet;
     OsRegUseMemoryStore(OS_HKEY_CURRENT_USER);
     OsRegImportText(OS_HKEY_CURRENT_USER, reinterpret_cast<const char*>(data), size, "fuzz");
     OsHKey key = nullptr;

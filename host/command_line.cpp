@@ -131,9 +131,15 @@ void Define(CLI::App& app, Args& args) {
     b.Command("info", "names, parameters and state of a new instance");
 
     CLI::App* process = b.Command("process", "run an audio file (any format libsndfile reads, mono or stereo) "
-                                             "through a new instance; OUT's extension picks the format");
-    b.Argument(process, "IN", "the audio file to read");
-    b.Argument(process, "OUT", "the file to write (written whole, then renamed into place)");
+                                             "through a new instance, or many (--out-dir); OUT's extension picks "
+                                             "the format");
+    b.Arguments(process, "FILES",
+                "IN OUT: the audio file to read and the file to write (written whole, then renamed into place); "
+                "with --out-dir, every file is an input");
+    b.Option(process, "--out-dir", "DIR", "a batch: each input into DIR under its own name, one instance each");
+    b.Option(process, "-j", "N", "with --out-dir: how many files run side by side")
+        ->check(WholeNumber(1, 256))
+        ->default_str("1");
     b.Option(process, "--status", "on|off", "the switch (default: as the instance starts, or as --state says)")
         ->check(status);
     b.Option(process, "--block", "N", "frames per block handed to the plug-in")
@@ -202,8 +208,11 @@ void Define(CLI::App& app, Args& args) {
     CLI::App* editor = b.Command("editor", "open the editor in a host window and play SCRIPT on it, printing every "
                                            "request, notification and hint the plug-in sends (the README lists the "
                                            "script's actions)");
-    b.Argument(editor, "SCRIPT", "one action a line");
+    b.Argument(editor, "SCRIPT", "one action a line (with --window it may be left out: the editor is shown)", false);
     b.Option(editor, "--capture-dir", "DIR", "where the script's captures go (default: the current folder)");
+    b.Flag(editor, "--window",
+           "after the script, show the host window in a real window of the display (X11) and pass the real mouse, "
+           "wheel and keys into it, until the window is closed");
 
     CLI::App* diff = b.Command("diff", "largest difference of two audio files, its place, and the RMS difference");
     b.Argument(diff, "A", "an audio file");

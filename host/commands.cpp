@@ -8,13 +8,13 @@
 
 #include "audio_io.h"
 #include "interrupt_cleanup.h"
-#include "pipeline.h"
 #include "platform/console.h"
 #include "platform/debug.h"
 #include "platform/library.h"
 #include "platform/utf.h"
 #include "plot.h"
 #include "plugin_session.h"
+#include "process_file.h"
 #include "validate.h"
 
 namespace {
@@ -39,58 +39,6 @@ int ParseStatus(const Args& a) {
 
 void NeedPositional(const Args& a, size_t lo, size_t hi, const char* what) {
     if (a.positional.size() < lo || a.positional.size() > hi) throw UsageError(std::string("usage: ") + what);
-}
-
-// A one-line bar on stderr, only when stderr is a terminal.
-class ProgressBar {
-public:
-    ProgressBar(long long total, bool wanted)
-        : total_(total), on_(wanted && total > 0 && OsStdStreamIsTerminal(OS_STD_ERROR)) {}
-    ~ProgressBar() {
-        if (on_) std::fputs("\r\033[K", stderr);
-    }
-    void Update(long long done) {
-        if (!on_) return;
-        const int percent = int(done * 100 / total_);
-        if (percent == last_) return;
-        last_ = percent;
-        const int filled = percent * 30 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "", percent);
-        std::fflush(stderr);
-    }
-
-private:
-    long long total_;
-    bool on_;
-    int last_ = -1;
-};
-
-struct ProcessOptions {
-    int status = -1; // -1: as the instance starts (or the state says)
-    int block = 512;
-    Subtype subtype = Subtype::Default;
-    const std::vector<uint8_t>* state = nullptr;
-};
-
-// Runs in through a new instance into out; returns the frames processed.
-long long ProcessFile(const std::string& pluginPath, const std::string& in, const std::string& out,
-                      const ProcessOptions& o) {
-    AudioReader reader(in);
-    if (!MajorFormatForPath(out)) throw HostError("unknown output extension of " + out);
-    PluginLibrary library(pluginPath);
-    PluginInstance plug(library);
-    if (o.state && !plug.LoadState(*o.state)) throw HostError("--state file is not a state as this plug-in saves it");
-    if (o.status >= 0) plug.Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
-    if (reader.SampleRate() != VP_INITIAL_SAMPLE_RATE) plug.Message(PM_SAMPLE_RATE, 0, reader.SampleRate());
-
-    AudioWriter writer(out, reader.Channels(), reader.SampleRate(), o.subtype, reader.Subformat());
-    const InterruptCleanup partial(writer.TempPath());
-    ProgressBar bar(reader.Frames(), reader.Frames() > 5LL * reader.SampleRate());
-    PipelineOptions stream;
-    stream.block = o.block;
-    const long long done = StreamThroughPlugin(reader, plug, writer, stream, [&](long long n) { bar.Update(n); });
-    writer.Commit();
-    return done;
 }
 
 std::vector<double> MeanOfLast(const std::vector<float>& data, int channels, long long frames) {
@@ -154,9 +102,14 @@ int CmdInfo(const Args& a) {
 }
 
 int CmdProcess(const Args& a) {
-    NeedPositional(a, 2, 2,
-                   "velto-host process IN OUT [--status on|off] [--block N] [--state FILE] "
-                   "[--subtype pcm16|pcm24|float]");
+    const bool batch = a.Has("--out-dir");
+    if (batch)
+        NeedPositional(a, 1, size_t(-1), "velto-host process IN... --out-dir DIR [-j N] [OPTIONS]");
+    else
+        NeedPositional(a, 2, 2,
+                       "velto-host process IN OUT [--status on|off] [--block N] [--state FILE] "
+                       "[--subtype pcm16|pcm24|float] (or IN... --out-dir DIR)");
+    if (a.Has("-j") && !batch) throw UsageError("-j runs files of a batch side by side: it needs --out-dir");
     ProcessOptions o;
     o.status = ParseStatus(a);
     if (a.Has("--block")) o.block = int(ParseInteger("--block", a.Get("--block"), 1, 1 << 20));
@@ -165,6 +118,10 @@ int CmdProcess(const Args& a) {
     if (a.Has("--state")) {
         state = ReadFileBytes(a.Get("--state"));
         o.state = &state;
+    }
+    if (batch) {
+        const int jobs = int(ParseInteger("-j", a.Get("-j", "1"), 1, 256));
+        return ProcessBatch(a.plugin, a.positional, a.Get("--out-dir"), jobs, o);
     }
     const long long frames = ProcessFile(a.plugin, a.positional[0], a.positional[1], o);
     std::printf("processed %lld frames into %s%s\n", frames, a.positional[1].c_str(),

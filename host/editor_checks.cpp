@@ -19,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/input.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "validate.h"
 
 #if defined(__linux__)
@@ -33,8 +34,17 @@ std::string Num(long long v) { return std::to_string(v); }
 
 // One check's world: virtual time from before the library loads, one host
 // object, host windows that are destroyed with the rig.
+// The host's windows parent the plug-in's editor and one loop serves both:
+// a window system per module cannot show one module's panel in another's
+// window.
+CheckContext& NeedsProcessWideWindows(CheckContext& c) {
+    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+        throw CheckSkipped(std::string("needs ") + OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE));
+    return c;
+}
+
 struct Rig {
-    explicit Rig(CheckContext& c) : ctx(c), library((OsUseTestClock(true, 0), c.plugin)) {}
+    explicit Rig(CheckContext& c) : ctx(NeedsProcessWideWindows(c)), library((OsUseTestClock(true, 0), c.plugin)) {}
     ~Rig() {
         plugs.clear();
         for (OsHWND w : windows)
@@ -206,6 +216,25 @@ void EditorNotAWindow(CheckContext& ctx) {
     rig.NoFaults("PM_EDITOR with handles that are no windows");
 }
 
+void EditorHostWindowDestroyed(CheckContext& ctx) {
+    Rig rig(ctx);
+    HostedPlug& p = rig.Make();
+    const OsHWND a = rig.Window(0, 0), b = rig.Window(300, 0);
+    rig.Show(p, a, "in window A");
+    ctx.Step("the host destroys window A with the editor in it");
+    OsDestroyWindow(a);
+    WaitVirtual(100);
+    rig.Show(p, nullptr, "after window A was destroyed");
+    if (!OsIsWindow(p.EditorWindow())) Fail("EditorWindow is no window after the host destroyed its window");
+    rig.Show(p, b, "in window B after window A was destroyed");
+    ExpectShownIn(p, b, "window B after window A was destroyed");
+    Snapshot(rig, p, "in window B after window A was destroyed");
+    rig.host.events.clear();
+    Click(b, Scaled(p, kOffCell.x, kOffCell.y));
+    if (p.Param(0, 0, PF_GET) != 0) Fail("a click on Off in window B did not turn the switch off");
+    rig.NoFaults("after the host destroyed its window");
+}
+
 void EditorSnapshot(CheckContext& ctx) {
     Rig rig(ctx);
     HostedPlug& p = rig.Make();
@@ -232,8 +261,8 @@ void EditorSnapshot(CheckContext& ctx) {
         bool buffer;
         int32_t bw, bh, shownBefore;
     } cases[] = {
-        {"a null pixel buffer", false, w, h, 0},
-        {"a zero size", true, 0, 0, 0},
+        {"a null pixel buffer", false, w, h, 0},   {"a negative width", true, -w, h, 0},
+        {"a negative height", true, w, -h, 0},     {"a zero size", true, 0, 0, 0},
         {"ShownWidth already set", true, w, h, 7},
     };
     for (const auto& c : cases) {
@@ -453,7 +482,7 @@ const std::vector<CheckDef>& EditorChecks() {
         {"editor-windows", 2, EditorWindows},   {"editor-not-a-window", 2, EditorNotAWindow},
         {"editor-snapshot", 2, EditorSnapshot}, {"editor-click", 2, EditorClick},
         {"editor-hints", 3, EditorHints},       {"editor-discard-shown", 3, EditorDiscardShown},
-        {"editor-cycles", 4, EditorCycles},
+        {"editor-cycles", 4, EditorCycles},     {"editor-host-destroyed", 3, EditorHostWindowDestroyed},
     };
     return checks;
 }

@@ -6,6 +6,7 @@
 
 #include "host_error.h"
 #include "platform/desktop.h"
+#include "platform/input.h"
 #include "platform/message.h"
 #include "platform/registry.h"
 #include "platform/stream.h"
@@ -30,21 +31,34 @@ const char* RequestName(int32_t id) {
     }
 }
 
+const THostMenuEntry kMenuEntries[] = {
+    {"Learn MIDI control", 0},
+    {"Automation", HME_CHECKED},
+    {"-", 0},
+    {"Locked by the host", HME_DISABLED},
+};
+
 OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
+    // The wheel goes to the focus window (this one, when the editor took no
+    // focus): as hosts do, it is handed to the editor's window under the pointer.
+    if (message == OS_WM_MOUSEWHEEL || message == OS_WM_MOUSEHWHEEL) {
+        const OsPoint at{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
+        const OsHWND under = OsWindowFromPoint(at);
+        if (under && under != window && OsIsChild(window, under)) return OsSendMessage(under, message, wParam, lParam);
+    }
     return OsDefWindowProc(window, message, wParam, lParam);
 }
 
 } // namespace
 
-std::string DescribeEvent(const HostEvent& e, const std::string& instance) {
-    const std::string who = instance.empty() ? "" : instance + ": ";
+std::string DescribeEvent(const HostEvent& e) {
     switch (e.kind) {
-    case HostEvent::Notify: return who + "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
-    case HostEvent::Hint: return who + "hint " + e.text;
+    case HostEvent::Notify: return "NotifyParamEdited " + std::to_string(e.id) + " " + std::to_string(e.index);
+    case HostEvent::Hint: return "hint " + e.text;
     case HostEvent::Request: break;
     }
     const char* name = RequestName(e.id);
-    std::string line = who + "request " + (name ? name : std::to_string(e.id)) + " " + std::to_string(e.index);
+    std::string line = "request " + (name ? name : std::to_string(e.id)) + " " + std::to_string(e.index);
     // A status text is shown as text; pointers were already dropped (Record).
     return line + " " + (e.id == HM_STATUS_TEXT ? e.text : std::to_string(static_cast<long long>(e.value)));
 }
@@ -82,11 +96,19 @@ VpWord VELTO_CALL EditorHost::RequestSlot(THostLink* link, VpWord tag, int32_t i
     if (id == HM_STATUS_TEXT && value) e.text = reinterpret_cast<const char*>(value);
     // Answers carry no pointer or handle of this run into the printed line.
     if (id == HM_MAIN_WINDOW || id == HM_INSTANCE_TEXT || id == HM_PATH_MANAGER) e.value = 0;
-    self->Record(e);
+    // Idle time is not an event of the run: it comes as often as the plug-in's loop idles.
+    if (id != HM_IDLE) self->Record(e);
     switch (id) {
     case HM_MAIN_WINDOW: return self->mainWindow_;
     case HM_INSTANCE_TEXT: return reinterpret_cast<VpWord>("velto-host editor");
-    default: return 0; // no path manager, no menu entries
+    case HM_MENU_ENTRY:
+        if (self->menuEntries && value >= 0 && size_t(value) < sizeof kMenuEntries / sizeof kMenuEntries[0])
+            return reinterpret_cast<VpWord>(&kMenuEntries[size_t(value)]);
+        return 0;
+    case HM_IDLE:
+        if (self->onIdle) self->onIdle();
+        return 0;
+    default: return 0; // no path manager
     }
 }
 

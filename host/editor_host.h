@@ -27,8 +27,8 @@ struct HostEvent {
 };
 
 // One line for an event: "request HM_SETUP_DONE 0 1", "NotifyParamEdited 0 0",
-// "hint ^b^aStatus" (with the instance's name when there are several).
-std::string DescribeEvent(const HostEvent& event, const std::string& instance = {});
+// "hint ^b^aStatus".
+std::string DescribeEvent(const HostEvent& event);
 
 class EditorHost {
 public:
@@ -51,6 +51,11 @@ public:
     std::vector<std::string> faults;
     // Called with each event as it arrives (the editor command prints).
     std::function<void(const HostEvent&)> onEvent;
+    // Called on HM_IDLE: the plug-in's own loop (an open menu's) has nothing to do.
+    std::function<void()> onIdle;
+    // HM_MENU_ENTRY answers for every parameter: a plain entry, a checked
+    // one, a separator and a disabled one, so menus with host entries can be seen.
+    bool menuEntries = true;
 
     std::vector<std::string> Hints(VpWord tag) const;
 

@@ -14,7 +14,12 @@
 //   show | hide | host-window A|B | move X Y (the current host window, screen
 //   coordinates) | destroy-host-window
 // Blank lines and lines starting with "#" are skipped.
+//
+// Exit status: 0; 2 for a script that cannot be read or has a bad line
+// (nothing runs then); 1 when the plug-in called the host with the tag of
+// no live instance (each such call is printed as a "fault:" line).
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -26,6 +31,7 @@
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "real_window.h"
 
 namespace {
 
@@ -147,7 +153,20 @@ public:
         PumpHostMessages();
     }
 
-    void Run(const Action& a) {
+    // Runs the script. An action may open a menu whose loop runs inside the
+    // plug-in until it closes: the actions after it then run from that
+    // loop's idle time (HM_IDLE), without pumping, so the loop handles their
+    // input; a menu still open when the script ends is closed by the host's
+    // Escape navigation.
+    void RunAll(const std::vector<Action>& actions) {
+        actions_ = &actions;
+        host_.onIdle = [this] { NestedStep(); };
+        while (next_ < actions_->size()) Run((*actions_)[next_++], true);
+        host_.onIdle = nullptr;
+    }
+
+    void Run(const Action& a, bool pump) {
+        const bool nested = !pump;
         std::printf("> %s\n", a.text.c_str());
         std::fflush(stdout);
         const auto n = [&](size_t i) { return int32_t(a.numbers[i]); };
@@ -169,7 +188,15 @@ public:
             const VpWord answer = plug_->Message(PM_NAVIGATE, n(0), 0);
             std::printf("navigate answered %lld\n", static_cast<long long>(answer));
         } else if (a.verb == "wait") {
-            WaitVirtual(uint32_t(n(0)));
+            if (nested) {
+                for (uint32_t left = uint32_t(n(0)); left > 0;) {
+                    const uint32_t step = std::min<uint32_t>(left, 16);
+                    OsAdvanceTestClock(step);
+                    left -= step;
+                }
+            } else {
+                WaitVirtual(uint32_t(n(0)));
+            }
         } else if (a.verb == "capture") {
             Capture(a.word);
         } else if (a.verb == "show") {
@@ -191,12 +218,29 @@ public:
                 windows_.erase(it);
             }
         }
-        PumpHostMessages();
+        if (pump) PumpHostMessages();
     }
 
     const std::vector<std::string>& Faults() const { return host_.faults; }
+    // The host window the script left current (made when there is none).
+    OsHWND CurrentWindow() { return Window(current_); }
 
 private:
+    void NestedStep() {
+        if (inNested_ || !actions_ || !plug_) return;
+        inNested_ = true;
+        if (next_ < actions_->size()) {
+            Run((*actions_)[next_++], false);
+            // The loop waits for a message once its idle time is over: one
+            // wakes it for the next action.
+            OsPostMessage(Window(current_), OS_WM_NULL, 0, 0);
+        } else {
+            // The script is over with a menu open: Escape until none is.
+            for (int i = 0; i < 16 && plug_->Message(PM_NAVIGATE, 11, 1) == 1; ++i) {}
+        }
+        inNested_ = false;
+    }
+
     // The host window of that letter, made at the screen's top-left corner
     // when it does not exist (yet, or again).
     OsHWND Window(char letter) {
@@ -223,15 +267,22 @@ private:
     std::map<char, OsHWND> windows_;
     char current_ = 'A';
     std::unique_ptr<HostedPlug> plug_;
+    const std::vector<Action>* actions_ = nullptr;
+    size_t next_ = 0;
+    bool inNested_ = false;
 };
 
 } // namespace
 
 int CmdEditor(const Args& a) {
-    if (a.positional.size() != 1) throw UsageError("usage: velto-host editor SCRIPT [--capture-dir DIR]");
+    const bool window = a.Has("--window");
+    if (a.positional.size() > 1 || (a.positional.empty() && !window))
+        throw UsageError("usage: velto-host editor [SCRIPT] [--capture-dir DIR] [--window]");
     std::vector<Action> actions;
     try {
-        actions = ParseScript(a.positional[0]);
+        // With a real window and no script, the editor is simply shown.
+        actions =
+            a.positional.empty() ? std::vector<Action>{{0, "show", "show", {}, {}}} : ParseScript(a.positional[0]);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "velto-host: %s\n", e.what());
         return 2;
@@ -242,7 +293,24 @@ int CmdEditor(const Args& a) {
     int faults = 0;
     {
         Session session(library, a.Get("--capture-dir"));
-        for (const Action& action : actions) session.Run(action);
+        session.RunAll(actions);
+        if (window) {
+            // The desktop's clock now follows the real one, frame by frame,
+            // so hints, animations and timers run as a user expects.
+            RealWindow real(session.CurrentWindow(), "velto-host editor");
+            std::printf("showing the editor in a real window; close it to end\n");
+            std::fflush(stdout);
+            auto last = std::chrono::steady_clock::now();
+            while (real.Step(16)) {
+                const auto now = std::chrono::steady_clock::now();
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+                if (ms >= 16) {
+                    WaitVirtual(uint32_t(std::min<long long>(ms, 1000)));
+                    last = now;
+                }
+                PumpHostMessages();
+            }
+        }
         for (const auto& f : session.Faults()) std::printf("fault: %s\n", f.c_str());
         faults = int(session.Faults().size());
     }

@@ -124,6 +124,10 @@ __attribute__((target("avx2"))) void MixBytesAvx2(const Ipp8u* a, const Ipp8u* b
         hi = _mm256_mulhi_epu16(_mm256_adds_epu16(hi, half), m257);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
+    // Clean upper halves before the SSE2 tail: the compiler turns the call
+    // into a jump without its own vzeroupper, and dirty AVX state makes all
+    // later SSE code of the thread pay a transition penalty.
+    _mm256_zeroupper();
     MixBytesFast(a + i, b + i, d + i, n - i, wA, wB);
 }
 
@@ -144,6 +148,7 @@ __attribute__((target("avx2"))) void PremulPixelsAvx2(const Ipp8u* s, Ipp8u* d, 
         __m256i lo = scale(_mm256_unpacklo_epi8(v, zero)), hi = scale(_mm256_unpackhi_epi8(v, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_packus_epi16(lo, hi));
     }
+    _mm256_zeroupper(); // as above
     PremulPixelsFast(s + i * 4, d + i * 4, pixels - i);
 }
 #endif

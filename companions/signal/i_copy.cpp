@@ -62,6 +62,7 @@ __attribute__((target("avx2"))) void SetRowAvx2(const Ipp8u* pattern, int n, Ipp
     if (i + 32 <= bytes) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), p0), i += 32;
     if (i + 32 <= bytes) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), p1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + bytes - 32), tail);
+    _mm256_zeroupper(); // callers go on in SSE code: no transition penalty
 }
 #endif
 
@@ -170,6 +171,7 @@ __attribute__((target("avx2"))) int ToFourAvx2(const Ipp8u* s, Ipp8u* d, int wid
         __m256i* q = reinterpret_cast<__m256i*>(d + 4 * x);
         _mm256_storeu_si256(q, _mm256_or_si256(v, _mm256_and_si256(_mm256_loadu_si256(q), alpha)));
     }
+    _mm256_zeroupper();
     return x;
 }
 
@@ -187,6 +189,7 @@ __attribute__((target("avx2"))) int ToThreeAvx2(const Ipp8u* s, Ipp8u* d, int wi
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x + 12), _mm256_extracti128_si256(v, 1));
     }
+    _mm256_zeroupper();
     return x;
 }
 #endif

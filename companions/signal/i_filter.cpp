@@ -80,9 +80,29 @@ struct Divider4 {
     }
 };
 
+// An odd count has no halves to break: nearest = floor((sum + (count - 1) / 2)
+// / count), which the float estimate and one correction each way give exactly
+// (the most common masks, 3x3 and 5x5, take this cheaper form).
+struct OddDivider4 {
+    __m128 d, inv;
+    __m128i half;
+    explicit OddDivider4(long long count)
+        : d(_mm_set1_ps(float(count))), inv(_mm_set1_ps(1.0f / float(count))),
+          half(_mm_set1_epi32(int((count - 1) / 2))) {}
+    __m128i operator()(__m128i sum) const {
+        const __m128 s = _mm_cvtepi32_ps(_mm_add_epi32(sum, half));
+        __m128i q = _mm_cvttps_epi32(_mm_mul_ps(s, inv));
+        const __m128 r = _mm_sub_ps(s, _mm_mul_ps(_mm_cvtepi32_ps(q), d));
+        q = _mm_add_epi32(q, _mm_castps_si128(_mm_cmplt_ps(r, _mm_setzero_ps()))); // one too high
+        return _mm_sub_epi32(q, _mm_castps_si128(_mm_cmpge_ps(r, d)));             // one too low
+    }
+};
+
 // One output row of three or four channels: the window sums of all channels
 // slide in one register. `col` holds one int of slack past its last column.
-void BoxRowFast(const int* col, int width, int mw, int n, const Divider4& divide, Ipp8u* d) {
+// The channel count is a template argument so each pixel's store is a plain
+// move, not a call to memcpy with a run-time size.
+template <int n, class Divide> void BoxRowFastN(const int* col, int width, int mw, const Divide& divide, Ipp8u* d) {
     __m128i sum = _mm_setzero_si128();
     for (int i = 0; i < mw; ++i)
         sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i * n)));
@@ -96,6 +116,13 @@ void BoxRowFast(const int* col, int width, int mw, int n, const Divider4& divide
         const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x * n));
         sum = _mm_add_epi32(sum, _mm_sub_epi32(in, out));
     }
+}
+
+template <class Divide> void BoxRowFast(const int* col, int width, int mw, int n, const Divide& divide, Ipp8u* d) {
+    if (n == 4)
+        BoxRowFastN<4>(col, width, mw, divide, d);
+    else
+        BoxRowFastN<3>(col, width, mw, divide, d);
 }
 #endif
 
@@ -116,12 +143,17 @@ void BoxRun(Fetch fetch, IppiSize roi, IppiSize mask, int ay, int n, Ipp8u* dst,
 #if defined(__SSE2__)
     const bool fast = n >= 3 && count < 65536 && !Reference();
     const Divider4 divide4(count);
+    const OddDivider4 divideOdd(count);
+    const bool odd = count & 1;
 #endif
     for (int y = 0; y < roi.height; ++y) {
         Ipp8u* d = Row(dst, dstStep, y);
 #if defined(__SSE2__)
         if (fast) {
-            BoxRowFast(col, roi.width, mw, n, divide4, d);
+            if (odd)
+                BoxRowFast(col, roi.width, mw, n, divideOdd, d);
+            else
+                BoxRowFast(col, roi.width, mw, n, divide4, d);
         } else
 #endif
         {

@@ -11,7 +11,8 @@
 // Super-sampling averages the source area a destination pixel covers and only
 // reduces. Taps outside the source region repeat its edge.
 //
-// The four-channel horizontal pass has an SSE2 form giving the same bytes;
+// The four-channel horizontal pass and the halving form have SSE2 forms
+// giving the same bytes;
 // VELTO_REFERENCE=1 forces the plain one. Threads: reentrant. The square-pixel entries keep their horizontal taps in
 // the caller's buffer; every entry allocates a little scratch memory
 // (ippStsMemAllocErr when that fails).
@@ -145,6 +146,46 @@ void RunSuper(const Source& src, const Axis& ax, const Axis& ay, Ipp8u* dst, int
     }
 }
 
+// Halving with linear taps: every destination pixel takes two adjacent
+// source columns of two rows at weight 1/2 each, so the float blend below
+// gives exactly the sum of the four samples over 4, rounded to even; the
+// integer form computes the same bytes without the float passes.
+inline Ipp8u HalfOf4(unsigned sum) { return Ipp8u((sum + 1 + ((sum >> 2) & 1)) >> 2); }
+
+void HalveRow(const Ipp8u* r0, const Ipp8u* r1, Ipp8u* d, int width, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (n == 4 && !Reference()) {
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+        for (; i + 4 <= width; i += 4) {
+            // Four destination pixels from eight source pixels of each row.
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i * 8));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i * 8 + 16));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i * 8));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i * 8 + 16));
+            // Column sums of the two rows, two source pixels per register.
+            const __m128i s0 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+            const __m128i s1 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+            const __m128i s2 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+            const __m128i s3 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+            // Each pair of neighbours: the low half of a register plus its high half.
+            const __m128i p01 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+            const __m128i p23 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
+            auto half = [&](__m128i sum) {
+                const __m128i odd = _mm_and_si128(_mm_srli_epi16(sum, 2), one);
+                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, one), odd), 2);
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(half(p01), half(p23)));
+        }
+    }
+#endif
+    for (; i < width; ++i)
+        for (int k = 0; k < n; ++k) {
+            const int a = 2 * i * n + k, b = a + n;
+            d[i * n + k] = HalfOf4(unsigned(r0[a]) + r0[b] + r1[a] + r1[b]);
+        }
+}
+
 // Fills destination pixels (x0 + i, y0 + j), i < width, j < height, at
 // dst + rows/columns from (x0, y0), for every one both axes put inside.
 // Separable kernels run in two passes per row: the source rows of the
@@ -185,8 +226,18 @@ IppStatus RunUnchecked(const Source& src, const Axis& ax, const Axis& ay, int ki
     for (int i = 0; i < size.width; ++i)
         if (inX[size_t(i)])
             for (int k = 0; k < cols[i].count; ++k) cols[i].off[k] = (cols[i].off[k] - spanLo) * n;
+    // Every column inside, each two neighbours at 1/2, stepping two source
+    // columns: the halving form applies to rows whose vertical taps are too.
+    bool halving = kind == IPPI_INTER_LINEAR;
+    for (int i = 0; i < size.width && halving; ++i) {
+        const ColumnTaps& c = cols[i];
+        halving = inX[size_t(i)] && c.count == 2 && c.w[0] == 0.5f && c.w[1] == 0.5f &&
+                  c.off[0] == cols[0].off[0] + 2 * n * i && c.off[1] == c.off[0] + n;
+    }
     const int spanValues = (spanHi - spanLo + 1) * n;
-    std::vector<float> blended(kind == IPPI_INTER_NN ? 0 : size_t(spanValues));
+    // Rows that are not halved blend through floats; their buffer is made
+    // on the first such row.
+    std::vector<float> blended;
     const int yLo = src.roi.y, yHi = src.roi.y + src.roi.height - 1;
     for (int j = 0; j < size.height; ++j) {
         const int y = y0 + j;
@@ -205,6 +256,11 @@ IppStatus RunUnchecked(const Source& src, const Axis& ax, const Axis& ay, int ki
                     for (int k = 0; k < n; ++k) d[i * n + k] = rows[0][cols[i].off[0] + k];
             continue;
         }
+        if (halving && ty.w[0] == 0.5 && ty.w[1] == 0.5) {
+            HalveRow(rows[0] + cols[0].off[0], rows[1] + cols[0].off[0], d, size.width, n);
+            continue;
+        }
+        if (blended.empty()) blended.resize(size_t(spanValues));
         float* b = blended.data();
         const float w0 = float(ty.w[0]);
         for (int v = 0; v < spanValues; ++v) b[v] = w0 * rows[0][v];

@@ -26,6 +26,7 @@ __attribute__((target("avx2"))) void Avx2Run(uint32_t* row, int count, uint32_t 
         __m256i blended = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), blended);
     }
+    _mm256_zeroupper(); // the tail and the caller are SSE code
     Sse2SpanKernels().Run(row + i, count - i, s);
 }
 } // namespace

@@ -302,7 +302,8 @@ private:
     static constexpr double kMaxGradientExtent = 131072.0;
     static double GradientLength(double length) { return std::clamp(length, 1.0, kMaxGradientExtent); }
 
-    template <typename Gradient> void RenderGradient(Rasterizer& ras, Gradient& function) {
+    // AlongX: the gradient's value is its own x coordinate (linear paints).
+    template <typename Gradient> void RenderGradient(Rasterizer& ras, Gradient& function, bool alongX) {
         agg::trans_affine inverse = gradientMatrix_;
         inverse *= mtx_;
         inverse.tx = std::clamp(inverse.tx, -kMaxGradientExtent, kMaxGradientExtent);
@@ -313,34 +314,87 @@ private:
         agg::span_gradient<agg::rgba8, agg::span_interpolator_linear<>, Gradient, TableColors> span(
             interpolator, function, colors, 0, GradientLength(gradientLength_));
         agg::span_allocator<agg::rgba8> allocator;
-        agg::render_scanlines_aa(ras, sl_, base_, allocator, span);
+        if (!alongX || velto::signal::ReferencePathForced()) {
+            agg::render_scanlines_aa(ras, sl_, base_, allocator, span);
+            return;
+        }
+        // A span whose gradient coordinate is the same at both ends (a
+        // vertical gradient: every span) has one colour throughout; it is
+        // blended as solid runs with the same per-pixel arithmetic as the
+        // generic path. The spans are the generic path's own (unpacked), so
+        // the other spans are generated exactly as there.
+        if (!ras.rewind_scanlines()) return;
+        sl_.reset(ras.min_x(), ras.max_x());
+        span.prepare();
+        constexpr double kSub = agg::span_interpolator_linear<>::subpixel_scale;
+        while (ras.sweep_scanline(sl_)) {
+            const int y = sl_.y();
+            if (y < base_.ymin() || y > base_.ymax()) continue;
+            auto* row = reinterpret_cast<uint32_t*>(rbuf_.row_ptr(y));
+            unsigned n = sl_.num_spans();
+            for (auto it = sl_.begin(); n; --n, ++it) {
+                const int len = it->len;
+                double x1 = it->x + 0.5, y1 = y + 0.5, x2 = it->x + 0.5 + len, y2 = y + 0.5;
+                inverse.transform(&x1, &y1);
+                inverse.transform(&x2, &y2);
+                if (agg::iround(x1 * kSub) != agg::iround(x2 * kSub)) {
+                    agg::rgba8* spanColors = allocator.allocate(unsigned(len));
+                    span.generate(spanColors, it->x, y, unsigned(len));
+                    base_.blend_color_hspan(it->x, y, unsigned(len), spanColors, it->covers, *it->covers);
+                    continue;
+                }
+                agg::rgba8 c;
+                span.generate(&c, it->x, y, 1);
+                const uint32_t pixel = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+                // Clipped to the renderer's box as the generic blend clips.
+                int x = it->x, count = len;
+                const agg::int8u* covers = it->covers;
+                if (x < base_.xmin()) {
+                    const int cut = base_.xmin() - x;
+                    count -= cut, covers += cut, x = base_.xmin();
+                }
+                if (x + count - 1 > base_.xmax()) count = base_.xmax() - x + 1;
+                // Fully covered stretches as runs, the rest per coverage.
+                for (int i = 0; i < count;) {
+                    int j = i;
+                    if (covers[i] == 255) {
+                        while (j < count && covers[j] == 255) ++j;
+                        velto::signal::BlendSolidRun(row + x + i, j - i, pixel, 255);
+                    } else {
+                        while (j < count && covers[j] != 255) ++j;
+                        velto::signal::BlendSolidCovers(row + x + i, j - i, pixel, covers + i);
+                    }
+                    i = j;
+                }
+            }
+        }
     }
 
-    template <typename Gradient> void RenderSpread(Rasterizer& ras, Gradient& g) {
+    template <typename Gradient> void RenderSpread(Rasterizer& ras, Gradient& g, bool alongX) {
         if (spread_ == VG_Reflect) {
             agg::gradient_reflect_adaptor<Gradient> a(g);
-            RenderGradient(ras, a);
+            RenderGradient(ras, a, alongX);
         } else if (spread_ == VG_Repeat) {
             agg::gradient_repeat_adaptor<Gradient> a(g);
-            RenderGradient(ras, a);
+            RenderGradient(ras, a, alongX);
         } else {
-            RenderGradient(ras, g);
+            RenderGradient(ras, g, alongX);
         }
     }
 
     void Render(Rasterizer& ras, const agg::rgba8& color, Paint paint) {
         if (paint == Paint::Linear) {
             agg::gradient_x g;
-            RenderSpread(ras, g);
+            RenderSpread(ras, g, true);
         } else if (paint == Paint::Radial && focal_ != 0.0) {
             const double r = GradientLength(gradientLength_);
             agg::gradient_radial_focus g(r, focal_ * (r / gradientLength_), 0.0);
-            RenderSpread(ras, g);
+            RenderSpread(ras, g, false);
         } else if (paint == Paint::Radial) {
             // The double form: the int one squares coordinates in int and
             // overflows a few thousand pixels from the centre.
             agg::gradient_radial_d g;
-            RenderSpread(ras, g);
+            RenderSpread(ras, g, false);
         } else {
             SolidSpans spans(rbuf_, color);
             agg::render_scanlines(ras, packed_, spans);

@@ -121,14 +121,15 @@ void TCustomQuickBtn::SetValueEx(int32_t Value, bool Notify) {
     Click();
 }
 
-void TCustomQuickBtn::Click() { TCustomSelector::Click(); }
-
 void TCustomQuickBtn::SetEnabled(bool Value) {
     if (Value == Enabled()) return;
     auto alive = alive_;
     if (!Value) {
-        // Released without animation: the look is up at once.
+        // Released without animation: the look is up at once, and a press
+        // in progress ends with its capture.
         pressState_ = 2;
+        if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+        ReleaseMouse(this);
         const TFXType fx = fxType_;
         fxType_ = TFXType::FX_None;
         SetDown(false);
@@ -281,11 +282,11 @@ void TCustomQuickBtn::StartFX(uint8_t Target, bool Blink) {
 }
 
 void TCustomQuickBtn::FXStep() {
-    // The frames that passed since the last step (one for a direct call).
+    // The frames that passed since the timer's last step (one for the step
+    // StartFX runs itself).
     int32_t frames = 1;
     TAnimTimer* timer = SharedAnimTimerIfAcquired();
-    if (timer && timer->Ops->StepCount(timer) > 0) frames = std::max(1, timer->Ops->FramesElapsed(timer));
-    if (directStep_) frames = 1;
+    if (timer && !directStep_) frames = std::max(1, timer->Ops->FramesElapsed(timer));
     const double t = double(AnimFrameInterval()) * frames;
     const bool blinks = (FXBlink == TFXBlink::FX_BlinkOnPress && down_) ||
                         (FXBlink == TFXBlink::FX_BlinkOnOver && over_) || blinkPending_;
@@ -303,7 +304,10 @@ void TCustomQuickBtn::FXStep() {
     } else {
         if (fxPosition_ > 0) {
             fxPosition_ = int32_t(std::max<double>(0, fxPosition_ - fxRelease_ * t));
-            if (fxPosition_ <= 0 && blinks && !blinkPending_ && (down_ || over_)) fxTarget_ = 1;
+            if (fxPosition_ <= 0 && blinks) {
+                fxTarget_ = 1;
+                blinkPending_ = false;
+            }
         }
     }
     const double decay[2] = {std::exp(std::log(0.01) * t / 650.0), std::exp(std::log(0.01) * t / 450.0)};
@@ -931,8 +935,13 @@ void TCustomQuickBtn::Loaded() {
         TCustomQuickBtn* src = sourceButton_;
         for (int guard = 0; src->sourceButton_ && src->sourceButton_ != this && guard < 64; ++guard)
             src = src->sourceButton_;
-        if (src->glyph_) glyph_ = src->glyph_;
-        GlyphChanged();
+        // Taken as a copy: the source may go before this button.
+        if (src->HasGlyph() && src->glyph_ != glyph_) {
+            const TTransBtnOptions keep = options_;
+            options_ &= ~tbAutoSize; // the source's size is taken below
+            SetGlyph(src->glyph_);
+            options_ = keep;
+        }
         downOffset_ = src->downOffset_, disabledOffset_ = src->disabledOffset_, overOffset_ = src->overOffset_;
         glyphWidth_ = src->glyphWidth_, glyphHeight_ = src->glyphHeight_;
     } else {
@@ -967,10 +976,8 @@ void TCustomQuickBtn::Notification(TComponent* AComponent, TOperation Operation)
         glyph_ = ownGlyph_.get();
         glyphWidth_ = glyphHeight_ = 0;
     }
-    if (AComponent == sourceButton_) {
-        if (glyph_ == sourceButton_->glyph_) glyph_ = ownGlyph_.get();
-        sourceButton_ = nullptr;
-    }
+    // The source is being destroyed: nothing of it may be read now.
+    if (AComponent == sourceButton_) sourceButton_ = nullptr;
 }
 
 // ------------------------------------------------------------------- popup

@@ -102,7 +102,6 @@ public:
     virtual void SetDown(bool Value);
     // Value > 0 means down; a change with Notify also clicks.
     void SetValueEx(int32_t Value, bool Notify) override;
-    void Click() override;
     bool StayDown() const { return options2_ & tbStayDown; }
     void SetStayDown(bool Value) { SetOptions2(Value ? options2_ | tbStayDown : options2_ & ~tbStayDown); }
     void SetEnabled(bool Value) override;
@@ -161,7 +160,8 @@ public:
     void UpdateOver(bool Inside);
 
     // --- Glyph ------------------------------------------------------------------
-    // Created on first access; a strip shared from BmpList is referenced.
+    // Created on first access; a strip shared from BmpList is referenced, a
+    // source button's strip is copied at load.
     TDIBmp& Glyph();
     bool HasGlyph() const;
     // Copies Value into the owned strip.

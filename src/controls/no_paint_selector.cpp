@@ -125,14 +125,13 @@ bool TNoPaintSelector::CanAnimate() const {
 }
 
 void TNoPaintSelector::SetValueEx(int32_t v, bool Notify) {
-    if (options_ & seEndless) {
-        int64_t span = int64_t(max_) - min_ + 1;
-        if (span > 0) {
-            int64_t w = (int64_t(v) - min_) % span;
-            if (w < 0) w += span;
-            v = int32_t(min_ + w);
-        }
+    const int64_t span = int64_t(max_) - min_ + 1;
+    if ((options_ & seEndless) && span > 0) {
+        int64_t w = (int64_t(v) - min_) % span;
+        if (w < 0) w += span;
+        v = int32_t(min_ + w);
     } else {
+        // Not endless, or an empty range (Max < Min) that has nothing to wrap in.
         if (v < min_) v = min_;
         if (v > max_) v = max_;
     }

@@ -7,7 +7,6 @@
 #include "controls/quick_font_link.h"
 #include "controls/quick_win_control.h"
 #include "framework/application.h"
-#include "framework/menu.h"
 #include "framework/screen.h"
 #include "gfx/dib.h"
 #include "gfx/scratch_pool.h"
@@ -37,32 +36,14 @@ TQuickGraphicControl::TQuickGraphicControl(TComponent* Owner) : TGraphicControl(
 TQuickGraphicControl::~TQuickGraphicControl() {
     UnregisterAnimObject(this);
     ForgetQuickControl(this);
-    quickFont_.reset();
 }
 
 void TQuickGraphicControl::SetQuickFlags(TQuickFlags Value) {
-    if (Value == quickFlags_) {
-        if (QuickCanvas()) QuickCanvas()->Flags = Value;
-        return;
-    }
-    bool hot = (Value ^ quickFlags_) & qfHotMargins;
-    quickFlags_ = Value;
-    if (Value & qfTransparent)
-        ControlStyle = (ControlStyle & ~csOpaque) | csQuickTransparent;
-    else
-        ControlStyle = (ControlStyle & ~csQuickTransparent) | csOpaque;
-    if (QuickCanvas()) QuickCanvas()->Flags = Value;
+    bool hot = (Value ^ QuickFlags()) & qfHotMargins;
+    if (!glue_.StoreFlags(Value)) return;
     if (hot) UpdateClientRect();
     if (Parent()) MarkPaintListDirty(Parent());
     Invalidate();
-}
-
-TQuickFont& TQuickGraphicControl::QuickFont() {
-    if (!quickFont_) {
-        quickFont_ = TQuickFont::CreateUnnamed();
-        quickFont_->OnChange = [this](TQuickFont*) { QuickFontChanged(); };
-    }
-    return *quickFont_;
 }
 
 void TQuickGraphicControl::SetQuickFont(const TQuickFont& Value) {
@@ -70,27 +51,8 @@ void TQuickGraphicControl::SetQuickFont(const TQuickFont& Value) {
     Invalidate();
 }
 
-void TQuickGraphicControl::QuickFontChanged() {
-    if (!adoptingFont_ && !(ComponentState & csReading)) SetParentFont(false);
-    Perform(CM_FONTCHANGED);
-}
-
-void TQuickGraphicControl::AdoptParentQuickFont() {
-    const TQuickFont* pf = ParentQuickFont(this);
-    if (!pf) return;
-    // The copy is not an own change: ParentFont stays set.
-    adoptingFont_ = true;
-    try {
-        QuickFont().Assign(*pf);
-    } catch (...) {
-        adoptingFont_ = false;
-        throw;
-    }
-    adoptingFont_ = false;
-}
-
 void TQuickGraphicControl::UpdateClientRect() {
-    if (quickFlags_ & qfHotMargins)
+    if (QuickFlags() & qfHotMargins)
         clientRect_ = TRect{-Margins.Left, -Margins.Top, Width() + Margins.Right, Height() + Margins.Bottom};
     else
         clientRect_ = TRect{0, 0, Width(), Height()};
@@ -117,30 +79,14 @@ void TQuickGraphicControl::Invalidate() {
 
 void TQuickGraphicControl::SetPaintAlpha(int32_t Value) { ::SetPaintAlpha(this, Value); }
 
-void TQuickGraphicControl::SetShowDisabled(bool Value) {
-    if (showDisabled_ == Value) return;
-    showDisabled_ = Value;
-    if (FadeShouldAnimate(*this, Value, fadePosition_)) {
-        fadePosition_ = FadeStart(Value, fadePosition_);
-        if (RegisterAnimStep(GraphicFadeStep, this, false)) {
-            FadeStep();
-            return;
-        }
-    }
-    fadePosition_ = Value ? 1.0f : 0.0f;
-    UnregisterAnimStep(GraphicFadeStep, this);
-    SetPaintAlpha(FadeAlpha(fadePosition_));
-}
+void TQuickGraphicControl::SetShowDisabled(bool Value) { glue_.SetShowDisabled(Value, GraphicFadeStep, this); }
 
-void TQuickGraphicControl::FadeStep() {
-    if (FadeAdvance(fadePosition_)) UnregisterAnimStep(GraphicFadeStep, this);
-    SetPaintAlpha(FadeAlpha(fadePosition_));
-}
+void TQuickGraphicControl::FadeStep() { glue_.StepFade(GraphicFadeStep, this); }
 
 void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
     OsHDC dc = reinterpret_cast<OsHDC>(m.WParam);
     TQuickControlCanvasEx* cv = QuickCanvas();
-    if (!(quickFlags_ & qfNoFlicker)) {
+    if (!(QuickFlags() & qfNoFlicker)) {
         cv->FreeHandle();
         cv->SetHandle(dc);
         try {
@@ -168,7 +114,7 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
             surface->SetClipRect(savedClip);
         }
         OsHDC sdc = surface->DC();
-        if (quickFlags_ & qfTransparent) {
+        if (QuickFlags() & qfTransparent) {
             // The parent's content under the control comes first.
             OsSetWindowOrgEx(sdc, Left() - surface->OriginX(), Top() - surface->OriginY(), nullptr, nullptr);
             Parent()->PaintWindow(sdc);
@@ -176,7 +122,7 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
         OsSetWindowOrgEx(sdc, -surface->OriginX(), -surface->OriginY(), nullptr, nullptr);
         TDIB* oldDib = cv->DIB;
         cv->DIB = surface;
-        bool bind = !(quickFlags_ & qfNoCanvasHandle);
+        bool bind = !(QuickFlags() & qfNoCanvasHandle);
         if (bind) {
             cv->FreeHandle();
             cv->SetHandle(sdc);
@@ -188,7 +134,7 @@ void TQuickGraphicControl::PaintOnItsOwn(TMessage& m) {
             OsSelectClipRgnDevice(sdc, nullptr);
         };
         try {
-            if (quickFlags_ & qfClipRects) {
+            if (QuickFlags() & qfClipRects) {
                 OsHRGN clip = OsCreateRectRgn(0, 0, 0, 0);
                 OsGetClipRgnDevice(dc, clip);
                 // Device of the window context to control coordinates.
@@ -235,22 +181,13 @@ void TQuickGraphicControl::WndProc(TMessage& m) {
     case OS_WM_PAINT:
         if (m.WParam && !(ComponentState & csDestroying)) PaintOnItsOwn(m);
         return;
-    case CM_HITTEST: m.Result = (quickFlags_ & qfSolid) ? 1 : 0; return;
+    case CM_HITTEST: m.Result = (QuickFlags() & qfSolid) ? 1 : 0; return;
     case CM_VISIBLECHANGED:
         if (Parent()) MarkPaintListDirty(Parent());
         break;
     case OS_WM_RBUTTONDOWN:
     case OS_WM_RBUTTONDBLCLK:
         if (!((ControlStyle & csTouch) && PressFromTouch())) SetContextMenuTarget(this);
-        if (m.Msg == OS_WM_RBUTTONDOWN && ContextMenuTarget() == this && PopupMenu() && PopupMenu()->AutoPopup) {
-            TGraphicControl::WndProc(m);
-            // The menu opens on the press; the context request that follows the
-            // release then finds no target and is swallowed.
-            SetContextMenuTarget(nullptr);
-            bool handled = false;
-            DoContextPopup(ClientToScreen(TPoint{LoWordS(m.LParam), HiWordS(m.LParam)}), handled);
-            return;
-        }
         break;
     case OS_WM_CONTEXTMENU:
         // Only the control that was right-clicked opens its menu.
@@ -267,7 +204,7 @@ void TQuickGraphicControl::WndProc(TMessage& m) {
     }
     case CM_PARENTFONTCHANGED:
         TGraphicControl::WndProc(m);
-        if (ParentFont() && quickFont_ && !(ComponentState & csLoading)) AdoptParentQuickFont();
+        glue_.ParentFontChanged();
         return;
     }
     TGraphicControl::WndProc(m);
@@ -275,19 +212,16 @@ void TQuickGraphicControl::WndProc(TMessage& m) {
 
 void TQuickGraphicControl::Loaded() {
     TGraphicControl::Loaded();
-    if (ParentFont() && ParentQuickFont(this))
-        AdoptParentQuickFont();
-    else if (quickFont_)
-        QuickFontLoaded(this, *quickFont_);
+    glue_.Loaded();
     UpdateClientRect();
 }
 
 void TQuickGraphicControl::ChangeScale(int32_t M, int32_t D) {
-    if (quickFlags_ & qfHotMargins) {
+    if (QuickFlags() & qfHotMargins) {
         auto sc = [&](int32_t v) { return int32_t(std::nearbyint(double(v) * M / D)); };
         Margins = TMargins{sc(Margins.Left), sc(Margins.Top), sc(Margins.Right), sc(Margins.Bottom)};
     }
-    if (quickFont_ && !ParentFont()) ScaleQuickFont(*quickFont_, M, D);
+    glue_.Scale(M, D);
     TGraphicControl::ChangeScale(M, D);
     UpdateClientRect();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/quick_canvas.h"
+#include "controls/quick_glue.h"
 #include "framework/control.h"
 
 class TQuickFont;
@@ -18,23 +19,23 @@ public:
     explicit TQuickGraphicControl(TComponent* Owner);
     ~TQuickGraphicControl() override;
 
-    TQuickFlags QuickFlags() const { return quickFlags_; }
+    TQuickFlags QuickFlags() const { return glue_.Flags(); }
     // Stores the flags, sets the style to opaque (qfTransparent clear) or
     // transparent (set) and copies them into the canvas.
     void SetQuickFlags(TQuickFlags Value);
-    bool NoScroll() const { return quickFlags_ & qfNoScroll; }
-    void SetNoScroll(bool Value) { SetQuickFlags(Value ? quickFlags_ | qfNoScroll : quickFlags_ & ~qfNoScroll); }
+    bool NoScroll() const { return QuickFlags() & qfNoScroll; }
+    void SetNoScroll(bool Value) { SetQuickFlags(Value ? QuickFlags() | qfNoScroll : QuickFlags() & ~qfNoScroll); }
     TQuickControlCanvasEx* QuickCanvas() const { return static_cast<TQuickControlCanvasEx*>(Canvas()); }
 
     // Created on first need, owned.
-    TQuickFont& QuickFont();
-    bool HasQuickFont() const { return quickFont_ != nullptr; }
+    TQuickFont& QuickFont() { return glue_.Font(); }
+    bool HasQuickFont() const { return glue_.HasFont(); }
     virtual void SetQuickFont(const TQuickFont& Value);
 
     // The disabled fade: opacity 100/256 when fully disabled.
-    bool ShowDisabled() const { return showDisabled_; }
+    bool ShowDisabled() const { return glue_.ShowDisabled(); }
     void SetShowDisabled(bool Value);
-    float FadePosition() const { return fadePosition_; }
+    float FadePosition() const { return glue_.FadePosition(); }
     // One animation step of the disabled fade.
     virtual void FadeStep();
 
@@ -53,13 +54,7 @@ protected:
 
 private:
     void PaintOnItsOwn(TMessage& Message);
-    void QuickFontChanged();
-    void AdoptParentQuickFont();
 
-    TQuickFlags quickFlags_ = qfSolid | qfTouchTarget;
-    float fadePosition_ = 0;
+    TQuickGlue glue_{*this, qfSolid | qfTouchTarget};
     TRect clientRect_;
-    std::unique_ptr<TQuickFont> quickFont_;
-    bool showDisabled_ = false;
-    bool adoptingFont_ = false;
 };

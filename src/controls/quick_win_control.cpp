@@ -30,6 +30,20 @@ bool PassTouchToEngine(TWinControl* Window, TMessage& Message) {
     return *alive;
 }
 
+bool BlockGestureForOpenMenu(TWinControl* Window, TMessage& Message) {
+    const TQuickControlHooks& h = QuickControlHooks;
+    if (!h.MenuIsOpen || !h.MenuIsOpen() || !Window->HandleAllocated()) return false;
+    if (h.IsMenuWindow && h.IsMenuWindow(Window->Handle())) return false;
+    if (h.MenuClicksAnyOutside && h.MenuClicksAnyOutside()) {
+        if (h.CloseMenu) h.CloseMenu();
+        return false;
+    }
+    OsGestureConfig none{0, 0, 0xFFFFFFFFu};
+    OsSetGestureConfig(Window->Handle(), 0, 1, &none, sizeof none);
+    Message.Result = 0;
+    return true;
+}
+
 // --- TQuickWinControl ---------------------------------------------------------------
 
 TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) { ControlStyle |= csOpaque; }
@@ -38,43 +52,20 @@ TQuickWinControl::~TQuickWinControl() {
     Destroying();
     UnregisterAnimObject(this);
     ForgetQuickControl(this);
-    quickFont_.reset();
 }
 
 void TQuickWinControl::SetQuickFlags(TQuickFlags Value) {
-    TQuickControlCanvasEx* cv = QuickCanvasOf(this);
-    if (Value == quickFlags_) {
-        if (cv) cv->Flags = Value;
-        return;
-    }
-    quickFlags_ = Value;
-    if (Value & qfTransparent)
-        ControlStyle = (ControlStyle & ~csOpaque) | csQuickTransparent;
-    else
-        ControlStyle = (ControlStyle & ~csQuickTransparent) | csOpaque;
-    if (cv) cv->Flags = Value;
-    UpdateWindowStyle();
+    if (glue_.StoreFlags(Value)) UpdateWindowStyle();
 }
 
 void TQuickWinControl::UpdateWindowStyle() {
     if (!HandleAllocated()) return;
     OsHWND h = Handle();
     intptr_t style = OsGetWindowLongPtr(h, OS_GWL_STYLE);
-    intptr_t want = (quickFlags_ & qfPaintRoot) ? style & ~intptr_t(OS_WS_CLIPCHILDREN) : style | OS_WS_CLIPCHILDREN;
+    intptr_t want = (QuickFlags() & qfPaintRoot) ? style & ~intptr_t(OS_WS_CLIPCHILDREN) : style | OS_WS_CLIPCHILDREN;
     if (want != style) OsSetWindowLongPtr(h, OS_GWL_STYLE, want);
     // Touch hit testing of the client area (the platform always offers it).
-    if ((ControlStyle & csAcceptsControls) || (quickFlags_ & qfTouchTarget)) OsRegisterTouchHitTestingWindow(h, 1);
-}
-
-TQuickFont& TQuickWinControl::QuickFont() {
-    if (!quickFont_) {
-        quickFont_ = TQuickFont::CreateUnnamed();
-        quickFont_->OnChange = [this](TQuickFont*) {
-            if (!adoptingFont_ && !(ComponentState & csReading)) SetParentFont(false);
-            Perform(CM_FONTCHANGED);
-        };
-    }
-    return *quickFont_;
+    if ((ControlStyle & csAcceptsControls) || (QuickFlags() & qfTouchTarget)) OsRegisterTouchHitTestingWindow(h, 1);
 }
 
 void TQuickWinControl::SetQuickFont(const TQuickFont& Value) {
@@ -105,7 +96,7 @@ void TQuickWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, in
     bool visible = Visible();
     if (visible) RedrawControlArea(this);
     uint32_t flags = OS_SWP_NOZORDER | OS_SWP_NOACTIVATE;
-    if (quickFlags_ & qfTransparent) flags |= OS_SWP_NOCOPYBITS;
+    if (QuickFlags() & qfTransparent) flags |= OS_SWP_NOCOPYBITS;
     if (AWidth == Width() && AHeight == Height()) flags |= OS_SWP_NOSIZE;
     if (!(ControlState & csAligning)) anchorsValid_ = false;
     // The window reports the new bounds back; they are stored and aligned there.
@@ -149,7 +140,7 @@ void TQuickWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 }
 
 void TQuickWinControl::ChangeScale(int32_t M, int32_t D) {
-    if (quickFont_ && !ParentFont()) ScaleQuickFont(*quickFont_, M, D);
+    glue_.Scale(M, D);
     TWinControl::ChangeScale(M, D);
 }
 
@@ -159,25 +150,9 @@ void TQuickWinControl::ChildRemoved(TControl*) {
     if (!(ComponentState & csDestroying)) MarkPaintListDirty(this);
 }
 
-void TQuickWinControl::AdoptParentQuickFont() {
-    const TQuickFont* pf = ParentQuickFont(this);
-    if (!pf) return;
-    adoptingFont_ = true;
-    try {
-        QuickFont().Assign(*pf);
-    } catch (...) {
-        adoptingFont_ = false;
-        throw;
-    }
-    adoptingFont_ = false;
-}
-
 void TQuickWinControl::Loaded() {
     TWinControl::Loaded();
-    if (ParentFont() && ParentQuickFont(this))
-        AdoptParentQuickFont();
-    else if (quickFont_)
-        QuickFontLoaded(this, *quickFont_);
+    glue_.Loaded();
 }
 
 void TQuickWinControl::WndProc(TMessage& m) {
@@ -197,7 +172,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         break;
     }
     case OS_WM_ERASEBKGND:
-        if (!(quickFlags_ & qfEraseBackground)) {
+        if (!(QuickFlags() & qfEraseBackground)) {
             m.Result = 1;
             return;
         }
@@ -210,7 +185,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         return;
     case CM_PARENTFONTCHANGED:
         TWinControl::WndProc(m);
-        if (ParentFont() && quickFont_ && !(ComponentState & csLoading)) AdoptParentQuickFont();
+        glue_.ParentFontChanged();
         return;
     case CM_CONTROLLISTCHANGE: {
         TWinControl::WndProc(m);
@@ -230,19 +205,7 @@ void TQuickWinControl::WndProc(TMessage& m) {
         return;
     }
     case OS_WM_GESTURENOTIFY:
-        // An open menu owns the input: gestures are off for other windows,
-        // unless the menu closes on any click outside it.
-        if (QuickControlHooks.MenuIsOpen && QuickControlHooks.MenuIsOpen() && HandleAllocated() &&
-            !(QuickControlHooks.IsMenuWindow && QuickControlHooks.IsMenuWindow(Handle()))) {
-            if (QuickControlHooks.MenuClicksAnyOutside && QuickControlHooks.MenuClicksAnyOutside()) {
-                if (QuickControlHooks.CloseMenu) QuickControlHooks.CloseMenu();
-                break;
-            }
-            OsGestureConfig none{0, 0, 0xFFFFFFFFu};
-            OsSetGestureConfig(Handle(), 0, 1, &none, sizeof none);
-            m.Result = 0;
-            return;
-        }
+        if (BlockGestureForOpenMenu(this, m)) return;
         break;
     case OS_WM_TOUCH:
         if (!PassTouchToEngine(this, m)) return;
@@ -268,25 +231,9 @@ TQuickCustomControl::~TQuickCustomControl() {
     UnregisterAnimObject(this);
 }
 
-void TQuickCustomControl::SetShowDisabled(bool Value) {
-    if (showDisabled_ == Value) return;
-    showDisabled_ = Value;
-    if (FadeShouldAnimate(*this, Value, fadePosition_)) {
-        fadePosition_ = FadeStart(Value, fadePosition_);
-        if (RegisterAnimStep(CustomFadeStep, this, false)) {
-            FadeStep();
-            return;
-        }
-    }
-    fadePosition_ = Value ? 1.0f : 0.0f;
-    UnregisterAnimStep(CustomFadeStep, this);
-    SetPaintAlpha(FadeAlpha(fadePosition_));
-}
+void TQuickCustomControl::SetShowDisabled(bool Value) { glue_.SetShowDisabled(Value, CustomFadeStep, this); }
 
-void TQuickCustomControl::FadeStep() {
-    if (FadeAdvance(fadePosition_)) UnregisterAnimStep(CustomFadeStep, this);
-    SetPaintAlpha(FadeAlpha(fadePosition_));
-}
+void TQuickCustomControl::FadeStep() { glue_.StepFade(CustomFadeStep, this); }
 
 void TQuickCustomControl::PaintWindow(OsHDC Dc) {
     if (QuickFlags() & qfNoSelfPaint) return;

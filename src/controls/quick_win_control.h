@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "controls/quick_canvas.h"
+#include "controls/quick_glue.h"
 #include "framework/strings.h"
 #include "framework/win_control.h"
 
@@ -20,23 +21,30 @@ class TQuickFont;
 // engine's handlers freed Window (a control closing its form on touch), so
 // the caller must not touch it again. UI thread.
 bool PassTouchToEngine(TWinControl* Window, TMessage& Message);
+// The one gesture policy of the toolkit's windows and forms while a popup
+// menu owns the input: every gesture of Window is switched off (answered
+// here, true), unless Window is part of a menu window or the open menu
+// closes on any click outside it; then that menu is closed, as a click
+// outside would close it, and the gesture goes on to the platform's
+// handling (false). Without an open menu: false.
+bool BlockGestureForOpenMenu(TWinControl* Window, TMessage& Message);
 
 class TQuickWinControl : public TWinControl {
 public:
     explicit TQuickWinControl(TComponent* Owner);
     ~TQuickWinControl() override;
 
-    TQuickFlags QuickFlags() const { return quickFlags_; }
+    TQuickFlags QuickFlags() const { return glue_.Flags(); }
     // Stores the flags (style opaque or transparent as qfTransparent says),
     // copies them into the canvas, then UpdateWindowStyle.
     virtual void SetQuickFlags(TQuickFlags Value);
     // A paint root has no clip-children style; other Quick windows have it.
     virtual void UpdateWindowStyle();
-    bool NoScroll() const { return quickFlags_ & qfNoScroll; }
-    void SetNoScroll(bool Value) { SetQuickFlags(Value ? quickFlags_ | qfNoScroll : quickFlags_ & ~qfNoScroll); }
+    bool NoScroll() const { return QuickFlags() & qfNoScroll; }
+    void SetNoScroll(bool Value) { SetQuickFlags(Value ? QuickFlags() | qfNoScroll : QuickFlags() & ~qfNoScroll); }
 
-    TQuickFont& QuickFont();
-    bool HasQuickFont() const { return quickFont_ != nullptr; }
+    TQuickFont& QuickFont() { return glue_.Font(); }
+    bool HasQuickFont() const { return glue_.HasFont(); }
     virtual void SetQuickFont(const TQuickFont& Value);
 
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
@@ -59,12 +67,8 @@ protected:
     }
     void Paint() override {}
 
-private:
-    void AdoptParentQuickFont();
-
-    TQuickFlags quickFlags_ = qfSolid;
-    std::unique_ptr<TQuickFont> quickFont_;
-    bool adoptingFont_ = false;
+    // Flags, font descriptor and the disabled fade (used from TQuickCustomControl on).
+    TQuickGlue glue_{*this, qfSolid};
 };
 
 class TQuickCustomControl : public TQuickWinControl {
@@ -74,18 +78,14 @@ public:
 
     TQuickControlCanvasEx* QuickCanvas() const { return static_cast<TQuickControlCanvasEx*>(Canvas()); }
 
-    bool ShowDisabled() const { return showDisabled_; }
+    bool ShowDisabled() const { return glue_.ShowDisabled(); }
     void SetShowDisabled(bool Value);
-    float FadePosition() const { return fadePosition_; }
+    float FadePosition() const { return glue_.FadePosition(); }
     virtual void FadeStep();
 
     // Skipped when qfNoSelfPaint; else binds the canvas, calls Paint, unbinds.
     void PaintWindow(OsHDC Dc) override;
     void WndProc(TMessage& Message) override;
-
-private:
-    float fadePosition_ = 0;
-    bool showDisabled_ = false;
 };
 
 using TDropFilesEvent = std::function<void(TStrings* FileList, TPoint DropPoint)>;

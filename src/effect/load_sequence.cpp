@@ -8,12 +8,15 @@
 #include "controls/quick_btn.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "effect/synth_res_module.h"
 #include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
+#include "menus/button_menus.h"
 #include "menus/quick_popup_menu.h"
 #include "platform/debug.h"
 #include "platform/utf.h"
+#include "platform/window.h"
 #include "plug/editor_services.h"
 #include "plug/library_runtime.h"
 #include "plug/plug_helper.h"
@@ -72,18 +75,30 @@ void FinishTimers() {
 // navigation message reaches the open menu through them.
 void InitMenusStep() {
     InitQuickMenus();
+    InstallButtonMenus();
     PopupHostCommand = [](int32_t code, VpWord value) -> VpWord { return OpenMenuHostCommand(code, value); };
 }
 
 void FreeMenusStep() {
     PopupHostCommand = nullptr;
+    RemoveButtonMenus();
     FinalizeQuickMenus();
+}
+
+// Whatever this library still has registered with the window system when
+// the unload begins (a host that frees it with an editor shown, its timers
+// and hooks live) goes first, on the unloading thread, while every object
+// and its code are still there; the steps below then find nothing left
+// that the system could call after the code has gone.
+void RemoveRegistrations() {
+    static const int anchor = 0;
+    OsRemoveModuleRegistrations(&anchor);
 }
 
 // Dependency order: each step uses only what the steps above it set up
 // (the heap and number format first, then the signal library, the helper,
 // surfaces, text, touch, metrics and the look, the animation timer, the
-// popup menus last).
+// popup menus; the sweep of what is left registered runs first at unload).
 const TLoadStep kSteps[] = {
     {"run-time settings", InitLibraryRuntime, nullptr},
     {"signal library", LoadSignalStep, UnloadSignalStep},
@@ -99,6 +114,9 @@ const TLoadStep kSteps[] = {
     {"control look settings", LoadHighVisibility, nullptr},
     {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
     {"popup menus", InitMenusStep, FreeMenusStep},
+    {"window-system registrations", nullptr, RemoveRegistrations},
+    // Made by the first editor; its menu goes before the menus layer does.
+    {"effect resources", nullptr, FreeSynthResModule},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

@@ -53,32 +53,11 @@ void TPluginSupportForm::WndProc(TMessage& m) {
     }
     switch (m.Msg) {
     case CM_DIALOGKEY: Broadcast(m); return;
-    case CM_MOUSEWHEEL: {
-        if (m.Result || routingWheel_) return;
-        if (GetCaptureControl()) {
-            m.Result = 1;
-            return;
-        }
-        routingWheel_ = true;
-        bool handled = RouteWheel(this, WheelMessageFromNotification(m), true);
-        routingWheel_ = false;
-        if (!handled) {
-            TPoint pos{LoWordS(m.LParam), HiWordS(m.LParam)};
-            DoMouseWheel(TShiftState(m.WParam & 0xFFFF), int16_t(m.WParam >> 16), pos);
-        }
-        m.Result = 1;
-        return;
     }
-    case OS_WM_MOUSEWHEEL:
-        if (m.Result) return;
-        if (GetCaptureControl()) {
-            m.Result = 1;
-            return;
-        }
-        if (!RouteWheel(this, m, false)) TCustomWPForm::WndProc(m);
-        m.Result = 1;
+    if (wheel_.Route(
+            this, m, [this](TShiftState s, int16_t d, TPoint p) { DoMouseWheel(s, d, p); },
+            [this](TMessage& w) { TCustomWPForm::WndProc(w); }))
         return;
-    }
     TCustomWPForm::WndProc(m);
 }
 

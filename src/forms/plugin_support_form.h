@@ -8,6 +8,7 @@
 // Threads: the host's user-interface thread, which created the form.
 #pragma once
 
+#include "forms/wp_control.h"
 #include "forms/wp_form.h"
 
 class TPluginSupportForm : public TCustomWPForm {
@@ -23,7 +24,7 @@ protected:
     void Paint() override;
 
 private:
-    bool routingWheel_ = false;
+    TPanelWheelRouting wheel_;
 };
 
 // Window 0 hides the panel and leaves it without a parent window; otherwise

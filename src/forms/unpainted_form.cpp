@@ -83,9 +83,12 @@ void TUnpaintedWPForm::WndProc(TMessage& m) {
         // Leaving to no window, or to the container itself: the focus goes to
         // the topmost other visible windowed sibling. Focus that goes to a
         // control or a foreign window stays there.
+        // Only inside the active form: focus lost with the activation stays lost.
         if (Parent() && !(ComponentState & csDestroying)) {
             auto going = reinterpret_cast<OsHWND>(m.WParam);
-            if (!going || (Parent()->HandleAllocated() && going == Parent()->Handle()))
+            TCustomForm* pf = GetParentForm(Parent());
+            const bool active = pf && pf != this && pf->HandleAllocated() && OsGetActiveWindow() == pf->Handle();
+            if (active && (!going || (Parent()->HandleAllocated() && going == Parent()->Handle())))
                 for (int32_t i = Parent()->ControlCount() - 1; i >= 0; --i) {
                     TControl* c = Parent()->Controls(i);
                     if (c == this || !c->IsWindowed() || !c->Visible()) continue;

@@ -252,36 +252,41 @@ void TWPControlForm::WndProc(TMessage& m) {
                 pendingKey_ = TMessage{m.Msg - CN_BASE, m.WParam, m.LParam, 0};
         }
         return;
-    case CM_MOUSEWHEEL: {
-        if (m.Result || routingWheel_) return;
-        if (GetCaptureControl()) {
-            m.Result = 1;
-            return;
-        }
-        routingWheel_ = true;
-        bool handled = RouteWheel(this, WheelMessageFromNotification(m), true);
-        routingWheel_ = false;
-        if (!handled) {
-            TPoint pos{LoWordS(m.LParam), HiWordS(m.LParam)};
-            DoMouseWheel(TShiftState(m.WParam & 0xFFFF), int16_t(m.WParam >> 16), pos);
-        }
-        m.Result = 1;
+    }
+    if (wheel_.Route(
+            this, m, [this](TShiftState s, int16_t d, TPoint p) { DoMouseWheel(s, d, p); },
+            [this](TMessage& w) { TWPControl::WndProc(w); }))
         return;
-    }
-    case OS_WM_MOUSEWHEEL: {
-        if (m.Result) return;
-        if (GetCaptureControl()) {
-            m.Result = 1;
-            return;
-        }
-        if (RouteWheel(this, m, false)) {
-            m.Result = 1;
-            return;
-        }
-        TWPControl::WndProc(m);
-        m.Result = 1;
-        return;
-    }
-    }
     TWPControl::WndProc(m);
+}
+
+bool TPanelWheelRouting::Route(TControl* Sender, TMessage& m,
+                               const std::function<void(TShiftState, int16_t, TPoint)>& OwnWheel,
+                               const std::function<void(TMessage&)>& Platform) {
+    if (m.Msg == CM_MOUSEWHEEL) {
+        if (m.Result || routing_) return true;
+        if (GetCaptureControl()) {
+            m.Result = 1;
+            return true;
+        }
+        routing_ = true;
+        bool handled;
+        try {
+            handled = RouteWheel(Sender, WheelMessageFromNotification(m), true);
+        } catch (...) {
+            routing_ = false;
+            throw;
+        }
+        routing_ = false;
+        if (!handled)
+            OwnWheel(TShiftState(m.WParam & 0xFFFF), int16_t(m.WParam >> 16),
+                     TPoint{LoWordS(m.LParam), HiWordS(m.LParam)});
+        m.Result = 1;
+        return true;
+    }
+    if (m.Msg != OS_WM_MOUSEWHEEL) return false;
+    if (m.Result) return true;
+    if (!GetCaptureControl() && !RouteWheel(Sender, m, false)) Platform(m);
+    m.Result = 1;
+    return true;
 }

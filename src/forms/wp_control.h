@@ -58,6 +58,21 @@ private:
     TPoint origin_{};
 };
 
+// The wheel routing of the panel form and of the plug-in support form. The
+// wheel notification (CM_MOUSEWHEEL) goes, as a message, to the control
+// under the pointer, else the sender's own wheel event (OwnWheel) runs; the
+// wheel message goes there as a direct call, else to the sender's platform
+// handling (Platform). Both end handled; with the mouse captured they go
+// nowhere. True when Message was one of the two. UI thread.
+class TPanelWheelRouting {
+public:
+    bool Route(TControl* Sender, TMessage& Message, const std::function<void(TShiftState, int16_t, TPoint)>& OwnWheel,
+               const std::function<void(TMessage&)>& Platform);
+
+private:
+    bool routing_ = false; // a notification being routed comes back unhandled: not again
+};
+
 class TWPControlForm : public TWPControl {
 public:
     explicit TWPControlForm(TComponent* Owner);
@@ -65,7 +80,7 @@ public:
     void WndProc(TMessage& Message) override;
 
 private:
-    bool routingWheel_ = false;
+    TPanelWheelRouting wheel_;
     // The key whose event ran on its notification, not yet seen as a key message.
     TMessage pendingKey_{};
 };

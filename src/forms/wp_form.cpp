@@ -504,15 +504,7 @@ void TCustomWPForm::WndProc(TMessage& m) {
         return;
     }
     case OS_WM_GESTURENOTIFY:
-        // An open menu owns the input: every gesture is blocked for other windows.
-        if (QuickControlHooks.MenuIsOpen && QuickControlHooks.MenuIsOpen() && HandleAllocated() &&
-            !(QuickControlHooks.IsMenuWindow && QuickControlHooks.IsMenuWindow(Handle())) &&
-            !(QuickControlHooks.MenuClicksAnyOutside && QuickControlHooks.MenuClicksAnyOutside())) {
-            OsGestureConfig none{0, 0, 0xFFFFFFFFu};
-            OsSetGestureConfig(Handle(), 0, 1, &none, sizeof none);
-            m.Result = 0;
-            return;
-        }
+        if (BlockGestureForOpenMenu(this, m)) return;
         break;
     case OS_WM_TOUCH:
         if (!PassTouchToEngine(this, m)) return;

@@ -101,7 +101,15 @@ void TScreen::SetCursor(TCursor Value) {
 
 // The table itself is the platform's, so the toolkit cursors installed
 // there and the numbers set here are one table.
-OsHCURSOR TScreen::Cursors(TCursor Index) { return OsGetScreenCursor(Index); }
+OsHCURSOR TScreen::Cursors(TCursor Index) {
+    if (auto firstUse = ScreenCursorsFirstUse) {
+        ScreenCursorsFirstUse = nullptr;
+        firstUse();
+    }
+    return OsGetScreenCursor(Index);
+}
+
+void (*ScreenCursorsFirstUse)() = nullptr;
 
 void TScreen::SetCursors(TCursor Index, OsHCURSOR Cursor) { OsSetScreenCursor(Index, Cursor); }
 

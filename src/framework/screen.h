@@ -77,3 +77,8 @@ private:
 };
 
 extern TScreen* Screen;
+
+// Called once (then cleared) before the first cursor is looked up through
+// TScreen::Cursors: lets a higher layer install its cursors on first use
+// rather than at start-up. User-interface thread only.
+extern void (*ScreenCursorsFirstUse)();

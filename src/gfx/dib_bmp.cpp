@@ -101,7 +101,10 @@ void TDIB::ReadData(TStream& Stream) {
     if (rle && height < 0) Invalid(); // top-down rows cannot be run-length coded
     int64_t rows = height < 0 ? -height : height;
     int64_t stride = ((width * bits + 31) / 32) * 4;
-    if (stride * rows > kMaxImageBytes) Invalid();
+    // Both factors may be near 2^33 and 2^31: the product is checked, not
+    // trusted to fit in 64 bits.
+    int64_t imageSize = 0;
+    if (__builtin_mul_overflow(stride, rows, &imageSize) || imageSize > kMaxImageBytes) Invalid();
 
     TPixelFormat format = bits == 16 ? TPixelFormat::FromWidths(5, 5, 5) : TPixelFormat();
     uint32_t masks[3] = {0, 0, 0};

@@ -12,10 +12,11 @@ namespace gfx {
 
 void MakePixelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int weight) {
     weight = std::clamp(weight, 0, 256);
-    for (int i = 0; i < kPatternBytes; ++i) {
-        p.Value[i] = uint8_t(value >> (8 * (i % bytesPerPixel)));
-        p.Weight[i] = uint16_t(weight);
-    }
+    // Built once per fill, often per row of a shape: one pixel, then copies
+    // of it (no division per byte).
+    for (int i = 0; i < bytesPerPixel; ++i) p.Value[i] = uint8_t(value >> (8 * i));
+    for (int i = bytesPerPixel; i < kPatternBytes; ++i) p.Value[i] = p.Value[i - bytesPerPixel];
+    std::fill(p.Weight, p.Weight + kPatternBytes, uint16_t(weight));
     p.Period = bytesPerPixel == 4 ? 16 : 48;
     p.UniformPixelBytes = bytesPerPixel == 4 ? 4 : 0;
 }

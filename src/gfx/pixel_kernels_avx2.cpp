@@ -64,6 +64,7 @@ VELTO_AVX2 void SetBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const 
         for (; i + 4 <= n; i += 4) Store32(r + i, v);
         if (i < n) std::memcpy(r + i, p.Value, size_t(n - i));
     }
+    _mm256_zeroupper(); // dirty upper halves slow every later SSE instruction of the thread
 }
 
 VELTO_AVX2 void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const BytePattern& p) {
@@ -91,6 +92,7 @@ VELTO_AVX2 void LerpBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, const
         for (; i + 4 <= n; i += 4) one(r + i);
         for (int k = 0; i < n; ++i, ++k) r[i] = uint8_t((p.Value[k] * p.Weight[k] + r[i] * (256 - p.Weight[k])) >> 8);
     }
+    _mm256_zeroupper(); // dirty upper halves slow every later SSE instruction of the thread
 }
 
 VELTO_AVX2 inline __m256i Over16(__m256i s16, __m256i d16) {
@@ -124,6 +126,7 @@ VELTO_AVX2 void Over32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t
         }
         for (; x < w; ++x) Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), Load32(s + 4 * x)));
     }
+    _mm256_zeroupper(); // dirty upper halves slow every later SSE instruction of the thread
 }
 
 VELTO_AVX2 void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, ptrdiff_t ss, int w, int rows, int a) {
@@ -144,6 +147,7 @@ VELTO_AVX2 void OverOpacity32(uint8_t* dst, ptrdiff_t ds, const uint8_t* src, pt
         }
         for (; x < w; ++x) Store32(d + 4 * x, ref::OverPixel(Load32(d + 4 * x), ref::ScalePixel(Load32(s + 4 * x), a)));
     }
+    _mm256_zeroupper(); // dirty upper halves slow every later SSE instruction of the thread
 }
 
 VELTO_AVX2 inline __m256i Div255Round16(__m256i x) {
@@ -167,6 +171,7 @@ VELTO_AVX2 void MixBytes(uint8_t* dst, ptrdiff_t ds, const uint8_t* a, ptrdiff_t
         }
         sse2::MixBytes(d + i, 0, p + i, 0, q + i, 0, n - i, 1, wA, wB);
     }
+    _mm256_zeroupper(); // dirty upper halves slow every later SSE instruction of the thread
 }
 
 VELTO_AVX2 void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, int k, int shift) {
@@ -190,6 +195,7 @@ VELTO_AVX2 void MulShiftBytes(uint8_t* dst, ptrdiff_t stride, int n, int rows, i
         }
         sse2::MulShiftBytes(r + i, 0, n - i, 1, k, shift);
     }
+    _mm256_zeroupper(); // dirty upper halves slow every later SSE instruction of the thread
 }
 
 } // namespace avx2

@@ -599,15 +599,23 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
         return outer;
     };
     const int bpp = S.BytesPerPixel;
+    // In the write mode a full weight gives the value itself.
+    const bool storeFull = S.Mode == kModeWrite || S.Mode == kModeDither;
     auto blend = [&](int32_t x, int32_t y, int32_t w) {
         if (w <= 0) return;
         uint8_t* p = S.At(x, y);
+        if (w >= 256 && storeFull) {
+            Store(p, bpp, Value);
+            return;
+        }
         Store(p, bpp, BlendRule(S.Mode, S.Channel, bpp, Load(p, bpp), w, Value));
     };
 
     if (!ring || InnerRadius * 1.25 > Radius) {
         // Row extents: only the two edge runs of each row are computed.
         const int32_t inside = int32_t(Round(maxWeight));
+        BytePattern runPattern;
+        bool runPatternMade = false;
         const double hole = ring ? t : Radius - 1;
         for (int32_t y = box.Top; y < box.Bottom; ++y) {
             const double dy = y - CY, dy2 = dy * dy;
@@ -629,7 +637,27 @@ void FillCircle(const PixelSurface& S, double CX, double CY, double Radius, doub
                 const double dx = x - CX;
                 blend(x, y, int32_t(Round(std::min(coverage(dx * dx + dy2) * maxWeight, maxWeight))));
             }
-            if (!ring && hl <= hr) FillRect(S, {std::max(hl, lo), y, std::min(hr, hi) + 1, y + 1}, Value, inside);
+            if (!ring && hl <= hr) {
+                const int32_t x0 = std::max(hl, lo), x1 = std::min(hr, hi) + 1;
+                if (S.Mode == kModeWrite && bpp == 4 && x1 > x0) {
+                    // The inner run of a row: a fill call per row (and its
+                    // pattern) costs more than the row. Opaque runs are
+                    // stored directly, translucent ones blended with the
+                    // pattern made once for the circle.
+                    uint8_t* q = S.At(x0, y);
+                    if (inside >= 256) {
+                        for (int32_t x = x0; x < x1; ++x, q += 4) std::memcpy(q, &Value, 4);
+                    } else {
+                        if (!runPatternMade) {
+                            MakeValuePattern(runPattern, S, Value, inside);
+                            runPatternMade = true;
+                        }
+                        Kernels().LerpBytes(q, S.Stride, (x1 - x0) * 4, 1, runPattern);
+                    }
+                } else {
+                    FillRect(S, {x0, y, x1, y + 1}, Value, inside);
+                }
+            }
         }
         return;
     }

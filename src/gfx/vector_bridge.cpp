@@ -80,7 +80,12 @@ void TVectorBridge::OriginChanged(const TVectorTarget& t) {
     vs::Get<vs::Point>(renderer_, VS_Translate)(renderer_, t.OriginX, t.OriginY);
 }
 
+void TVectorBridge::Forget(int tableIndex) {
+    if (tableIndex >= 0 && tableIndex < kGradientTableCount) ramps_[tableIndex].Valid = false;
+}
+
 void TVectorBridge::Release() {
+    for (TRampMemo& m : ramps_) m.Valid = false;
     if (!renderer_) return;
     vs::Get<vs::Release>(renderer_, VS_Release)(renderer_);
     renderer_ = nullptr;
@@ -94,20 +99,30 @@ int16_t* TVectorBridge::Table(const TVectorTarget& t, int tableIndex) {
 static TGradientEntry* Entries(int16_t* table) { return reinterpret_cast<TGradientEntry*>(table); }
 
 void TVectorBridge::SetGradient(const TVectorTarget& t, int index, uint32_t from, uint32_t to, int flags, float shape) {
-    BuildGradient(Entries(Table(t, index)), from, to, flags, shape);
+    const bool memoable = index >= 0 && index < kGradientTableCount;
+    if (memoable && renderer_) {
+        const TRampMemo& m = ramps_[index];
+        if (m.Valid && m.From == from && m.To == to && m.Flags == flags && m.Shape == shape) return;
+    }
+    int16_t* table = Table(t, index);
+    BuildGradient(Entries(table), from, to, flags, shape);
+    if (memoable) ramps_[index] = TRampMemo{table != nullptr, from, to, flags, shape};
 }
 
 void TVectorBridge::SetGradient2(const TVectorTarget& t, int index, uint32_t from, uint32_t middle, uint32_t to,
                                  int split, int flags, float shape1, float shape2) {
+    Forget(index);
     BuildGradient2(Entries(Table(t, index)), from, middle, to, split, flags, shape1, shape2);
 }
 
 void TVectorBridge::SetBrightnessGradient(const TVectorTarget& t, int index, uint32_t colour, int flags, float shape,
                                           int high, int low) {
+    Forget(index);
     BuildBrightnessGradient(Entries(Table(t, index)), colour, flags, shape, high, low);
 }
 
 void TVectorBridge::SetBrightnessGradientFrom(const TVectorTarget& t, int index, uint32_t colour, int start,
                                               float shape, int high, int low) {
+    Forget(index);
     BuildBrightnessGradientFrom(Entries(Table(t, index)), colour, start, shape, high, low);
 }

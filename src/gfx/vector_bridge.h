@@ -52,7 +52,18 @@ public:
 private:
     int16_t* Table(const TVectorTarget& target, int tableIndex);
     void Attach(const TVectorTarget& target);
+    void Forget(int tableIndex);
     TVectorRenderer* renderer_ = nullptr;
+    // The last two-colour ramp written into each table. The tables are
+    // written only through this bridge, so an equal request (a frame painted
+    // again) leaves the table as it is instead of building it anew.
+    struct TRampMemo {
+        bool Valid = false;
+        uint32_t From = 0, To = 0;
+        int Flags = 0;
+        float Shape = 0;
+    };
+    TRampMemo ramps_[kGradientTableCount];
 };
 
 // The display resolution that decides the renderer's resolution factor: the

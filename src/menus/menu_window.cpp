@@ -22,6 +22,8 @@
 namespace {
 
 double g_opacityFactor = 0;
+// Windows fading out after a choice: they belong to no menu any more.
+std::vector<TQuickPopupMenuWindow*> g_flashing;
 
 int32_t Odd(int32_t v) { return v | 1; }
 int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
@@ -44,6 +46,10 @@ std::u16string CaptionText(const TMenuItem* Item) {
 
 double MenuOpacityFactor() { return g_opacityFactor; }
 
+void FreeFlashingMenuWindows() {
+    while (!g_flashing.empty()) delete g_flashing.back(); // each one leaves the list
+}
+
 TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu* Menu, TMenuItem* List, int32_t Level)
     : TBaseGlassForm(Menu), menu_(Menu), list_(List), level_(Level) {
     SetBorderStyle(TFormBorderStyle::bsNone);
@@ -62,6 +68,7 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu* Menu, TMenuItem* L
 }
 
 TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
+    g_flashing.erase(std::remove(g_flashing.begin(), g_flashing.end(), this), g_flashing.end());
     if (SharedAnimTimerIfAcquired()) UnregisterAnimStep(StepProc, this);
 }
 
@@ -357,7 +364,8 @@ void TQuickPopupMenuWindow::SetHighlight(int32_t Index, bool Scroll, bool MakeHo
     if (Scroll && scrollShown_) {
         const TMenuItemRecord& rec = items_[size_t(Index)];
         const TQuickMenuProp& P = look_;
-        int32_t leftEnd = rec.Left + P.Inset.Left - P.Border;
+        // The column's inset stays in view beside the frame (offset 0 for the first column).
+        int32_t leftEnd = rec.Left - P.Inset.Left - P.Border;
         int32_t rightEnd = rec.Right + 2 * P.Inset.Left - P.Border;
         int32_t visible = Width() - 2 * P.Border;
         if (scrollOffset_ >= leftEnd)
@@ -614,9 +622,13 @@ bool TQuickPopupMenuWindow::Flash(int32_t Index) {
     // Cut to the item, and let the pointer through while it fades.
     SetBounds(Left(), Top(), flashRect_.Right, flashRect_.Bottom);
     SetQuickFlags(QuickFlags() & ~qfSolid);
+    const auto ex = uint32_t(OsGetWindowLongPtr(Handle(), OS_GWL_EXSTYLE));
+    OsSetWindowLongPtr(Handle(), OS_GWL_EXSTYLE, intptr_t(ex | OS_WS_EX_LAYERED | OS_WS_EX_TRANSPARENT));
+    OsSetLayeredWindowAttributes(Handle(), 0, 255, OS_LWA_ALPHA);
     OsSetWindowRgn(Handle(), OsCreateRectRgn(flashRect_.Left, flashRect_.Top, flashRect_.Right, flashRect_.Bottom),
                    true);
     menu_ = nullptr;
+    g_flashing.push_back(this);
     if (Owner()) Owner()->RemoveComponent(this);
     if (Application) Application->InsertComponent(this);
     Invalidate();

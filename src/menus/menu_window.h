@@ -148,5 +148,8 @@ private:
     int32_t flashFrames_ = 0;
 };
 
+// Module unload: windows still fading out after a choice are freed.
+void FreeFlashingMenuWindows();
+
 // The per-frame opacity factor of the last target set, shared by every menu window.
 double MenuOpacityFactor();

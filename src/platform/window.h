@@ -252,3 +252,30 @@ OS_EXTERN_C OS_API int32_t OsGetWindowText(OsHWND window, char16_t* buffer, int3
 OS_EXTERN_C OS_API OsHWND OsWindowFromPoint(OsPoint screen);
 OS_EXTERN_C OS_API uint32_t OsGetWindowThreadId(OsHWND window);
 OS_EXTERN_C OS_API OsHWND OsGetDesktopWindow(void);
+
+// Removes what the calling thread has registered with the window system
+// that points into the module containing address: destroys its windows
+// whose procedure lies there (with the usual messages, children first),
+// kills its timers and removes its hooks whose procedures lie there,
+// deletes the timer-queue timers whose callbacks lie there (after a run
+// under way), and unregisters the module's window classes no window uses
+// any more. For a
+// library's unload sequence, so that nothing of it outlives its code:
+// a host that frees the library with an editor still shown keeps a
+// working loop. Windows, timers and hooks of other threads are left (only
+// their own thread may remove them). Answers how many registrations went.
+OS_EXTERN_C OS_API int32_t OsRemoveModuleRegistrations(const void* address);
+
+// What this window system can do beyond the common ground, for the tests
+// and checks that need more: they skip naming the missing feature
+// (OsWindowSystemFeatureName) rather than testing something else.
+enum : uint32_t {
+    // One window system for every module of the process: a window of one
+    // module can parent another's, and one message loop on a thread serves
+    // every module's windows and timers there.
+    OS_WSF_PROCESS_WIDE = 0x1,
+};
+OS_EXTERN_C OS_API uint32_t OsWindowSystemFeatures(void);
+// A short name of one feature bit, for a skip's reason; "unknown feature"
+// for others.
+OS_EXTERN_C OS_API const char* OsWindowSystemFeatureName(uint32_t feature);

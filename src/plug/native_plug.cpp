@@ -11,39 +11,23 @@
 
 // Slots 20 to 22, as plain functions over the object the host holds.
 struct TNativeSlots {
-    static TNativeVeltoPlug* Of(TVeltoPlugObject* self) {
-        return static_cast<TNativeVeltoPlug*>(TVeltoPlug::FromBinary(self));
-    }
+    using P = TNativeVeltoPlug;
     static void VELTO_CALL PostHint(TVeltoPlugObject* self, const VpChar16* text) {
-        TNativeVeltoPlug* plug = Of(self);
-        if (!plug) return;
-        try {
-            plug->PostHint(text ? std::u16string(text) : std::u16string());
-        } catch (...) {}
+        GuardSlot<P>(self, [&](P& p) { p.PostHint(text ? std::u16string(text) : std::u16string()); });
     }
     static const VpChar16* VELTO_CALL NamePath(TVeltoPlugObject* self) {
-        TNativeVeltoPlug* plug = Of(self);
-        if (!plug) return u"";
-        try {
-            plug->NamePathText = plug->NamePath();
-            return plug->NamePathText.c_str();
-        } catch (...) { return u""; }
+        return GuardSlot<P>(self, static_cast<const VpChar16*>(u""), [](P& p) {
+            p.NamePathText = p.NamePath();
+            return static_cast<const VpChar16*>(p.NamePathText.c_str());
+        });
     }
     static void VELTO_CALL EditorTick(TVeltoPlugObject* self) {
-        TNativeVeltoPlug* plug = Of(self);
-        if (!plug) return;
-        try {
-            plug->EditorTick();
-        } catch (...) {}
+        GuardSlot<P>(self, [](P& p) { p.EditorTick(); });
     }
 };
 
-const TVeltoPlugTable TNativeVeltoPlug::NativeTable = {
-    TVeltoPlugSlots::Discard,       TVeltoPlugSlots::HandleMessage, TVeltoPlugSlots::Pulse,
-    TVeltoPlugSlots::TransferState, TVeltoPlugSlots::NameOf,        TVeltoPlugSlots::ReceiveEvent,
-    TVeltoPlugSlots::AccessParam,   TVeltoPlugSlots::ProcessBlock,  VP_UNUSED_SLOTS,
-    TNativeSlots::PostHint,         TNativeSlots::NamePath,         TNativeSlots::EditorTick,
-};
+constinit const TVeltoPlugTable TNativeVeltoPlug::NativeTable =
+    MakePlugTable(TNativeSlots::PostHint, TNativeSlots::NamePath, TNativeSlots::EditorTick);
 
 namespace {
 OsHWND AnswerMainWindow() {

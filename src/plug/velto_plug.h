@@ -70,9 +70,42 @@ struct TVeltoPlugSlots {
     static int32_t VELTO_CALL Unused(TVeltoPlugObject* self);
 };
 
-#define VP_UNUSED_SLOTS                                                                                                \
-    {                                                                                                                  \
-        TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,            \
-            TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused,        \
-            TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused, TVeltoPlugSlots::Unused         \
-    }
+// The contract's table: slots 0 to 7 the base's, 8 to 19 Unused, and the
+// three editor slots as given (null: not offered). Every table of the
+// library is made here, slot by slot by name, at compile time.
+constexpr TVeltoPlugTable MakePlugTable(TSlotPostHint PostHint, TSlotNamePath NamePath, TSlotEditorTick EditorTick) {
+    TVeltoPlugTable t{
+        .Discard = TVeltoPlugSlots::Discard,
+        .HandleMessage = TVeltoPlugSlots::HandleMessage,
+        .Pulse = TVeltoPlugSlots::Pulse,
+        .TransferState = TVeltoPlugSlots::TransferState,
+        .NameOf = TVeltoPlugSlots::NameOf,
+        .ReceiveEvent = TVeltoPlugSlots::ReceiveEvent,
+        .AccessParam = TVeltoPlugSlots::AccessParam,
+        .ProcessBlock = TVeltoPlugSlots::ProcessBlock,
+        .Unused = {},
+        .PostHint = PostHint,
+        .NamePath = NamePath,
+        .EditorTick = EditorTick,
+    };
+    for (TSlotUnused& u : t.Unused) u = TVeltoPlugSlots::Unused;
+    return t;
+}
+
+// The one guard of every slot: find the object (as Plug), make the call,
+// and let nothing escape to the host; Fallback answers a missing object or
+// a failed call.
+template <typename Plug, typename R, typename F> R GuardSlot(TVeltoPlugObject* self, R fallback, F&& call) {
+    auto* plug = static_cast<Plug*>(TVeltoPlug::FromBinary(self));
+    if (!plug) return fallback;
+    try {
+        return call(*plug);
+    } catch (...) { return fallback; }
+}
+template <typename Plug, typename F> void GuardSlot(TVeltoPlugObject* self, F&& call) {
+    auto* plug = static_cast<Plug*>(TVeltoPlug::FromBinary(self));
+    if (!plug) return;
+    try {
+        call(*plug);
+    } catch (...) {}
+}

@@ -131,7 +131,7 @@ void CreateFontAliases() {
 }
 
 void TextStartup() {
-    ScanInstalledFonts();
+    ScanInstalledFontsOnFirstUse();
     CreateFontAliases();
 }
 

@@ -7,10 +7,17 @@
 namespace {
 
 std::vector<TInstalledFont>* g_fonts = nullptr; // freed by ClearInstalledFonts
+bool g_scanPending = false;                     // ScanInstalledFontsOnFirstUse
 
-std::vector<TInstalledFont>& Fonts() {
+std::vector<TInstalledFont>& Table() {
     if (!g_fonts) g_fonts = new std::vector<TInstalledFont>;
     return *g_fonts;
+}
+
+// The table for readers: scanned first when a scan is pending.
+std::vector<TInstalledFont>& Fonts() {
+    if (g_scanPending) ScanInstalledFonts();
+    return Table();
 }
 
 constexpr const char16_t* kFontsKey = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
@@ -69,10 +76,17 @@ const std::vector<TInstalledFont>& InstalledFonts() { return Fonts(); }
 void ClearInstalledFonts() {
     delete g_fonts;
     g_fonts = nullptr;
+    g_scanPending = false;
+}
+
+void ScanInstalledFontsOnFirstUse() {
+    Table().clear();
+    g_scanPending = true;
 }
 
 void ScanInstalledFonts() {
-    Fonts().clear();
+    g_scanPending = false;
+    Table().clear();
     OsHKey key = nullptr;
     if (OsRegOpenKeyRead(OS_HKEY_LOCAL_MACHINE, kFontsKey, &key) != OS_ERROR_SUCCESS) return;
     std::vector<char16_t> name(kMaxChars + 1);
@@ -103,7 +117,7 @@ void ScanInstalledFonts() {
             if (RemoveFirst(face, u" Underline")) style |= FS_Underline;
             if (RemoveFirst(face, u" Strikeout")) style |= FS_Strikeout;
             face = Trim(face);
-            if (!face.empty()) Fonts().push_back({face, file, style});
+            if (!face.empty()) Table().push_back({face, file, style});
             if (amp == std::u16string::npos) break;
             start = amp + 1;
         }

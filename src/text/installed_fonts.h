@@ -30,6 +30,10 @@ const std::vector<TInstalledFont>& InstalledFonts();
 // "... (TrueType)" or "... (OpenType)" whose file ends in an accepted
 // extension; a name with "&" lists several faces.
 void ScanInstalledFonts();
+// Start-up's scan: the table is built when first read (reading the fonts key
+// starts the system's font configuration, which a process that draws no
+// text never needs).
+void ScanInstalledFontsOnFirstUse();
 void ClearInstalledFonts();
 
 // 0: no record of the face; 1: the face with exactly that style; 2: the face

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "framework/screen.h"
 #include "gfx/vector_bridge.h"
 #include "platform/desktop.h"
 #include "platform/registry.h"
@@ -254,13 +255,19 @@ void InitDispMetrics() {
     LoadDispSettings();
     RecomputeMenuTransparencyMode();
     CreateFontAliases(); // the font system's one-time set-up
+    // Drawing the cursors takes most of the start-up time and a process
+    // that shows no window never needs them: they are drawn when the
+    // screen first looks one up.
     if (!gCursorsSetUp && DispMetricsHooks.SetupCursors) {
         gCursorsSetUp = true;
-        DispMetricsHooks.SetupCursors();
+        ScreenCursorsFirstUse = +[] {
+            if (DispMetricsHooks.SetupCursors) DispMetricsHooks.SetupCursors();
+        };
     }
 }
 
 void FreeDispMetrics() {
+    ScreenCursorsFirstUse = nullptr;
     FreeToolkitCursors(); // the cursor font goes before the font cache does
     gCursorsSetUp = false;
     for (TDispMetrics** m : {&BaseMetrics, &MainMetrics, &PopupMetrics, &ToolbarMetrics, &RoundedMetrics}) {

@@ -384,6 +384,124 @@ TEST_F(PaintList, DisabledFadeIsImmediateWhenHiddenAndAnimatesToExactly100WhenSh
     t->Ops->SetManual(t, 0);
 }
 
+// A windowed child that is not the toolkit's paints itself: the root
+// leaves its rectangle alone (it has no clip-children style to do that).
+class PlainPane : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void Paint() override { Canvas()->FillRect(ClientRect(), TColor(0x0000FF00)); }
+};
+
+TEST_F(PaintList, NonToolkitChildWindowInsideARootKeepsItsOwnPixels) {
+    MakeRoot();
+    auto* pane = new PlainPane(form.get());
+    pane->SetBounds(30, 30, 60, 40);
+    pane->SetParent(board);
+    auto* under = AddChip(board, Rect(20, 20, 50, 50), kRed); // partly under the pane
+    Show();
+    EXPECT_EQ(Pixel(100 + 40, 100 + 40), kGreen) << "the pane's own pixels";
+    EXPECT_EQ(Pixel(100 + 25, 100 + 25), kRed);
+    EXPECT_EQ(Pixel(100 + 10, 100 + 10), kBlue);
+    // The root's own part leaves out the pane and the chip's visible part.
+    EXPECT_EQ(board->area, 200u * 150u - 60u * 40u - (30u * 30u - 20u * 20u));
+    board->Invalidate();
+    under->Invalidate();
+    Pump();
+    EXPECT_EQ(Pixel(100 + 40, 100 + 40), kGreen) << "repainting the root does not paint over it";
+}
+
+TEST_F(PaintList, FindPaintRootWithoutARootFallsBackToTheParentWindow) {
+    MakeRoot();
+    SetPaintRoot(board, false);
+    auto* chip = AddChip(board, Rect(7, 9, 20, 20), kRed);
+    TPoint off{1, 2};
+    EXPECT_EQ(FindPaintRoot(chip, off), board) << "a windowless control: its parent";
+    EXPECT_EQ(off, (TPoint{1 + 7, 2 + 9})) << "holding the control's position in it";
+    TPoint woff{3, 4};
+    EXPECT_EQ(FindPaintRoot(board, woff), board) << "a window: itself";
+    EXPECT_EQ(woff, (TPoint{3, 4})) << "offset unchanged";
+    Chip loose(nullptr, kRed);
+    TPoint loff{};
+    EXPECT_EQ(FindPaintRoot(&loose, loff), &loose) << "no parent at all";
+}
+
+TEST_F(PaintList, DisabledFadeWithFancyAnimationsOffIsImmediateAndReversedMidWayFadesBack) {
+    MakeRoot();
+    auto* c = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    Show();
+    const int32_t fancy = FancyAnimations();
+    SetFancyAnimations(0);
+    c->SetShowDisabled(true);
+    EXPECT_EQ(c->PaintAlpha(), 100) << "animations off: at once";
+    c->SetShowDisabled(false);
+    EXPECT_EQ(c->PaintAlpha(), 256);
+    SetFancyAnimations(fancy > 0 ? fancy : 2);
+    c->SetShowDisabled(true);
+    TAnimTimer* t = SharedAnimTimerIfAcquired();
+    ASSERT_NE(t, nullptr);
+    t->Ops->SetManual(t, 1);
+    for (int i = 0; i < 5; ++i) t->Ops->StepFrames(t, 1);
+    const float mid = c->FadePosition();
+    ASSERT_GT(mid, 0.0f);
+    ASSERT_LT(mid, 1.0f);
+    const int32_t midAlpha = c->PaintAlpha();
+    c->SetShowDisabled(false);
+    EXPECT_LT(c->FadePosition(), 0.0f) << "heading back from where it was";
+    EXPECT_GE(c->PaintAlpha(), midAlpha) << "no jump to the far end";
+    int steps = 0;
+    while (c->FadePosition() != 0.0f && steps < 1000) {
+        t->Ops->StepFrames(t, 1);
+        ++steps;
+    }
+    EXPECT_EQ(c->PaintAlpha(), 256);
+    EXPECT_LT(steps * AnimFrameInterval(), 300) << "less than a full fade back";
+    EXPECT_EQ(t->Ops->StepCount(t), 0);
+    t->Ops->SetManual(t, 0);
+    SetFancyAnimations(fancy);
+}
+
+// The windowless and the windowed base share one disabled fade: the same
+// immediate change while hidden, the same frames while shown, the same end.
+TEST_F(PaintList, DisabledFadeIsTheSameForTheWindowlessAndTheWindowedBase) {
+    MakeRoot();
+    auto* chip = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    auto* pane = AddChip<Board>(board, Rect(60, 10, 100, 50), kGreen);
+    chip->SetShowDisabled(true);
+    pane->SetShowDisabled(true);
+    EXPECT_EQ(chip->PaintAlpha(), 100);
+    EXPECT_EQ(pane->PaintAlpha(), 100) << "hidden: at once, as the windowless base";
+    chip->SetShowDisabled(false);
+    pane->SetShowDisabled(false);
+    Show();
+    TAnimTimer* t = nullptr;
+    chip->SetShowDisabled(true);
+    pane->SetShowDisabled(true);
+    t = SharedAnimTimerIfAcquired();
+    ASSERT_NE(t, nullptr);
+    t->Ops->SetManual(t, 1);
+    for (int frame = 0; frame < 200 && t->Ops->StepCount(t) > 0; ++frame) {
+        EXPECT_EQ(chip->FadePosition(), pane->FadePosition()) << frame;
+        EXPECT_EQ(chip->PaintAlpha(), pane->PaintAlpha()) << frame;
+        t->Ops->StepFrames(t, 1);
+    }
+    EXPECT_EQ(pane->PaintAlpha(), 100);
+    EXPECT_EQ(chip->PaintAlpha(), 100);
+    t->Ops->SetManual(t, 0);
+}
+
+TEST_F(PaintList, DestroyingTheCaptureControlReleasesTheCapture) {
+    MakeRoot();
+    auto* c = AddChip(board, Rect(10, 10, 40, 40), kRed);
+    Show();
+    CaptureMouse(c);
+    ASSERT_EQ(GetCaptureControl(), c);
+    ASSERT_EQ(OsGetCapture(), board->Handle());
+    delete c;
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    EXPECT_EQ(RememberedCaptureControl(), nullptr);
+    EXPECT_EQ(OsGetCapture(), nullptr) << "the window system's capture goes too";
+}
+
 TEST_F(PaintList, RightClickedControlAloneHonoursTheContextMenuRequest) {
     MakeRoot();
     auto* a = AddChip(board, Rect(10, 10, 40, 40), kRed);

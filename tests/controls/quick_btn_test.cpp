@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
 #include "controls/paint_root.h"
 #include "controls/quick_btn.h"
@@ -294,6 +295,10 @@ TEST_F(Buttons, PressEffectRisesIn145MsAndFallsIn192MsFrameByFrame) {
     EXPECT_EQ(fall[11], 0) << "dark 12 frames (192 ms) after the release";
     EXPECT_EQ(fall[12], 0);
     EXPECT_FALSE(UnregisterAnimObject(b));
+    // A late frame counts every frame that passed.
+    b->SetDown(true);
+    timer->Ops->StepFrames(timer, 3);
+    EXPECT_EQ(b->FXPosition(), 4 * 1360);
 }
 
 TEST_F(Buttons, BlinkOnPressCyclesWhileHeldAndStopsDarkAfterRelease) {
@@ -397,6 +402,44 @@ TEST_F(Buttons, HoverLightsAnOnOverButtonAndATouchReleaseBlinks) {
     EXPECT_FALSE(UnregisterAnimObject(b));
 }
 
+// The high-visibility setting keeps an HV_Always button lit and lights an
+// HV_OnDown one while down, even when its effect runs only on demand.
+TEST_F(Buttons, HighVisibilityRaisesTheEffectsTarget) {
+    FancyLevel fancy(0);
+    struct Restore {
+        bool on = HighVisibility();
+        ~Restore() { SetHighVisibility(on); }
+    } restore;
+    SetHighVisibility(true);
+    struct Case {
+        THighVisibilityMode mode;
+        bool down;
+        int32_t want;
+    } cases[] = {
+        {THighVisibilityMode::HV_Always, false, kFXLit}, {THighVisibilityMode::HV_Always, true, kFXLit},
+        {THighVisibilityMode::HV_OnDown, true, kFXLit},  {THighVisibilityMode::HV_OnDown, false, 0},
+        {THighVisibilityMode::HV_Off, true, 0},
+    };
+    Show();
+    for (const Case& c : cases) {
+        TQuickBtn* b = AddButton();
+        b->FXWhen = TFXWhen::FX_OnDemand;
+        b->SetHighVisibility(c.mode);
+        b->SetFXType(TFXType::FX_Blend);
+        b->SetDown(true);
+        b->SetDown(c.down);
+        EXPECT_EQ(b->FXPosition(), c.want) << int(c.mode) << " down " << c.down;
+        delete b;
+    }
+    SetHighVisibility(false);
+    TQuickBtn* b = AddButton();
+    b->FXWhen = TFXWhen::FX_OnDemand;
+    b->SetHighVisibility(THighVisibilityMode::HV_Always);
+    b->SetFXType(TFXType::FX_Blend);
+    b->SetDown(true);
+    EXPECT_EQ(b->FXPosition(), 0) << "setting off: an on-demand effect stays where it is";
+}
+
 // ------------------------------------------------------------------ popup
 
 struct PopupSeen {
@@ -444,10 +487,10 @@ TEST_F(Buttons, MenuButtonOpensItsPopupAtEachSide) {
         EXPECT_EQ(seen.component, b);
         EXPECT_FALSE(b->Down()) << "Down restored afterwards";
     }
-    // Popup_Normal: the button opens nothing at a side; the right press
-    // opens the popup menu at the pointer as any toolkit control's does
-    // (one menu per click: the release's context request finds no target),
-    // and a context request of its own opens it at its point.
+    // Popup_Normal: the button opens nothing at a side; the context request
+    // the window system sends after the right release opens the popup menu
+    // at the pointer (one menu per click), and a context request of its own
+    // opens it at its point.
     b->PopupAlign = TPopupAlign::Popup_Normal;
     ClickAt(b, 20, 12, 1);
     ASSERT_EQ(seen.calls, n + 1);
@@ -632,6 +675,27 @@ TEST_F(TouchButtons, TouchPressesAndReleasesTheButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(TouchButtons, TouchReleaseOfAHoverEffectButtonBlinksOnce) {
+    FancyLevel fancy(2);
+    TQuickBtn* b = AddButton();
+    b->SetStayDown(false);
+    b->SetFXType(TFXType::FX_Blend);
+    b->FXWhen = TFXWhen::FX_OnOver;
+    Show();
+    ASSERT_TRUE(OsRegisterTouchWindow(panel->Handle(), 0));
+    Touch(b, 10, 10, OS_TOUCHEVENTF_DOWN);
+    Touch(b, 10, 10, OS_TOUCHEVENTF_UP);
+    EXPECT_FALSE(b->Over()) << "a lifted finger hovers nothing";
+    int32_t peak = 0;
+    for (int i = 0; i < 40; ++i) {
+        Frames(1);
+        peak = std::max(peak, b->FXPosition());
+    }
+    EXPECT_EQ(peak, kFXLit) << "the blink reaches lit";
+    EXPECT_EQ(b->FXPosition(), 0) << "and falls back once";
+    EXPECT_FALSE(UnregisterAnimObject(b));
+}
+
 // ------------------------------------------- handlers that free the form
 
 TEST_F(Buttons, CloseButtonFreesItsFormFromAMouseClick) {
@@ -668,7 +732,109 @@ TEST_F(TouchButtons, CloseButtonFreesItsFormFromATouch) {
     EXPECT_EQ(form, nullptr);
 }
 
-} // namespace
+// ------------------------------------------------------------------ glyph
+
+TEST_F(Buttons, ImageOffsetsFollowTheGlyphOptions) {
+    struct Case {
+        TTransBtnOptions options;
+        int down, disabled, over;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {tbHasDownGlyph, 1, 0, 0},
+        {tbHasDisabledGlyph, 0, 1, 0},
+        {tbHasDownGlyph | tbHasDisabledGlyph, 1, 2, 0},
+        {tbHasOnOverGlyph, 1, 0, 1}, // no down image: down shows the hover image
+        {tbHasDownGlyph | tbHasOnOverGlyph, 1, 0, 2},
+        {tbHasDownGlyph | tbHasDisabledGlyph | tbHasOnOverGlyph, 1, 2, 3},
+        {tbHasDisabledGlyph | tbHasOnOverGlyph, 2, 1, 2},
+    };
+    TQuickBtn* b = AddButton();
+    for (const Case& c : cases) {
+        b->SetOptions(c.options);
+        EXPECT_EQ(b->DownOffset(), c.down) << c.options;
+        EXPECT_EQ(b->DisabledOffset(), c.disabled) << c.options;
+        EXPECT_EQ(b->OverOffset(), c.over) << c.options;
+    }
+}
+
+TEST_F(Buttons, AutoSizeTakesTheGlyphSizeAndABareGlyphKeepsItsOldArea) {
+    auto strip = Strip({0xFF2060C0u, 0xFFC04020u}, 12);
+    auto* sized = new TQuickBtn(form); // tbAutoSize and FS_Bitmap at creation
+    sized->SetParent(panel);
+    sized->SetGlyph(strip.get());
+    EXPECT_EQ(sized->NumGlyphs(), 2);
+    EXPECT_EQ(sized->BoundsRect(), Rect(0, 0, 12, 12));
+    // A transparent frameless button without caption becomes its glyph.
+    TQuickBtn* bare = AddButton(40, 30, 40, 40);
+    bare->SetStyle(FS_VectorTransparent);
+    bare->SetOptions(tbHasDownGlyph | tbTransparent);
+    bare->SetGlyph(strip.get());
+    EXPECT_EQ(bare->Style(), FS_Bitmap);
+    EXPECT_EQ(bare->BoundsRect(), Rect(54, 44, 66, 56)) << "shrunk to the centred glyph";
+    EXPECT_EQ(bare->ClientRect(), Rect(-14, -14, 26, 26)) << "still answering for the old area";
+    int clicks = 0;
+    bare->SetStayDown(false);
+    bare->OnClick = [&](TObject*) { ++clicks; };
+    Show();
+    // Pressed on the glyph and dragged beyond it, but inside the old area:
+    // the button stays down and clicks on release.
+    DragFromTo(bare, TPoint{5, 5}, TPoint{20, 5});
+    EXPECT_EQ(clicks, 1);
+    DragFromTo(bare, TPoint{5, 5}, TPoint{30, 5});
+    EXPECT_EQ(clicks, 1) << "released beyond the old area";
+    // With a caption the button keeps its frame and size.
+    TQuickBtn* captioned = AddButton(100, 30, 40, 40);
+    captioned->SetCaption(u"Go");
+    captioned->SetStyle(FS_VectorTransparent);
+    captioned->SetOptions(tbHasDownGlyph | tbTransparent);
+    captioned->SetGlyph(strip.get());
+    EXPECT_EQ(captioned->Style(), FS_VectorTransparent);
+    EXPECT_EQ(captioned->Width(), 40);
+}
+
+TEST_F(Buttons, SourceButtonChainLendsItsGlyphAtLoad) {
+    auto strip = Strip({0xFF2060C0u, 0xFFC04020u, 0xFF707070u}, 10);
+    TQuickBtn* origin = AddButton();
+    origin->SetOptions(tbHasDownGlyph | tbHasDisabledGlyph);
+    origin->SetGlyph(strip.get());
+    TQuickBtn* middle = AddButton();
+    middle->SetSourceButton(origin);
+    TQuickBtn* last = AddButton();
+    last->SetSourceButton(middle);
+    last->Loaded();
+    EXPECT_EQ(last->NumGlyphs(), 3) << "the end of the chain supplies the strip";
+    EXPECT_EQ(last->Glyph().GetPixel(15, 5), origin->Glyph().GetPixel(15, 5));
+    EXPECT_EQ(last->DisabledOffset(), 2);
+    EXPECT_EQ(last->GlyphWidth(), 10);
+    delete origin;
+    EXPECT_EQ(middle->SourceButton(), nullptr) << "a freed source is forgotten";
+    EXPECT_EQ(last->NumGlyphs(), 3) << "the copy outlives its source";
+}
+
+// The state image comes in as a band: row phase (5 row / 4 h + 1/4 - 3/2 (1 -
+// lit)) pi, opacity (3^sin - 1) lit / 2. Half lit, the band lies low; fully
+// lit, it peaks a fifth of the way down and is gone at the bottom row.
+TEST_F(Buttons, HorizontalRasterBlendMovesABandOfTheStateImageWithTheEffect) {
+    FancyLevel fancy(2);
+    TQuickBtn* b = AddButton(40, 30, 24, 24);
+    b->SetOptions(tbHasDownGlyph);
+    b->SetStyle(FS_Bitmap);
+    b->SetStayDown(false);
+    b->SetFXType(TFXType::FX_HRasterBlend);
+    auto strip = Strip({0xFF0000FFu, 0xFFFF0000u}, 24);
+    b->SetGlyph(strip.get());
+    Show();
+    auto red = [&](int y) { return (ScreenPixel(140 + 5, 130 + y) >> 16) & 0xFF; };
+    EXPECT_LT(red(6), 0x10u) << "dark: the normal image";
+    b->SetDown(true);
+    Frames(4); // 6800 of 12288
+    Pump();
+    EXPECT_GT(red(19), red(4) + 40) << "half lit: the band lies low";
+    Frames(10);
+    Pump();
+    EXPECT_GT(red(5), 0xE0u) << "lit: full opacity at a fifth of the height";
+    EXPECT_LT(red(22), 0x40u) << "and nothing of it at the bottom";
+}
 
 // ------------------------------------------------------------------ golden
 
@@ -764,3 +930,65 @@ TEST_F(Buttons, CaptionedGlyphButtonsInEachFrameFamilyMatchTheirGoldenImages) {
     }
     MakeForm();
 }
+
+// Menu buttons: the popup arrow in a raster and a vector frame, pointing
+// down and, for a right-side menu, turned; up and down.
+TEST_F(Buttons, MenuButtonsWithTheirArrowMatchTheirGoldenImages) {
+    FancyLevel fancy(0);
+    delete form;
+    form = nullptr;
+    for (int ppi : {96, 192}) {
+        const int k = ppi / 96, w = 6 + 3 * 76, h = 6 + 2 * 30;
+        MakeForm();
+        form->SetBounds(100, 100, w, h);
+        panel->SetBounds(0, 0, w, h);
+        panel->SetColor(0x9A9A9A);
+        struct Kind {
+            TBtnFrameStyle style;
+            TPopupAlign align;
+        } kinds[] = {{FS_Gol3D, TPopupAlign::Popup_Bottom},
+                     {FS_Sober, TPopupAlign::Popup_Bottom},
+                     {FS_Sober, TPopupAlign::Popup_Right}};
+        std::vector<TQuickBtn*> all;
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 3; ++c) {
+                TQuickBtn* b = AddButton(6 + c * 76, 6 + row * 30, 70, 24);
+                b->SetOptions(tbDownArrow);
+                b->SetStyle(kinds[c].style);
+                b->PopupAlign = kinds[c].align;
+                b->SetAllCorners(BC_Rounded_Medium);
+                b->SetBorderStyleEx(bsxSingle | bsxOpaque);
+                b->SetColor(0x6A5A4A);
+                b->SetTextAlign(TTextAlign::ttaLeft);
+                b->SetCaption(u"Menu");
+                b->QuickFont().SetName("P_SmallBold");
+                b->QuickFont().SetColor(0xE8E8E8);
+                all.push_back(b);
+            }
+        TDispMetrics m;
+        m.SetPPI(ppi);
+        if (k > 1) {
+            form->SetBounds(100, 100, w * k, h * k);
+            panel->ScaleBy(k, 1);
+            ApplyDisplayMetrics(panel, &m);
+        }
+        Show();
+        for (int c = 0; c < 3; ++c) all[size_t(3 + c)]->SetDown(true);
+        Pump();
+        TDIB out(w * k, h * k, 32);
+        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
+        PaintControlToSurface(panel, out, 0, 0);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < h * k; ++y)
+            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        size_t where = 0;
+        EXPECT_TRUE(golden::Premultiplied(px, &where)) << ppi;
+        const std::string name = "buttons-menu-arrows-" + std::to_string(ppi);
+        EXPECT_EQ("", velto::test::MatchGolden(name, px, w * k, h * k)) << name;
+        delete form;
+        form = nullptr;
+    }
+    MakeForm();
+}
+
+} // namespace

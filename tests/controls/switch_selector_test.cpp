@@ -146,6 +146,17 @@ TEST_F(Selectors, ValueSetterClampsAndNeverNotifies) {
         EXPECT_EQ(s->Value(), c.want) << c.set;
     }
     EXPECT_TRUE(log.changes.empty());
+    // Max below 0 (stored past the grid): no cells to keep, the value
+    // follows the clamp; nothing is sized from the negative count.
+    auto* empty = new TNoPaintSelector(form.get());
+    empty->SetOptions(seNoAutoMax | seCacheCellRect);
+    empty->SetMax(-5);
+    empty->UpdateCells();
+    EXPECT_TRUE(empty->Cells().empty());
+    for (int32_t v : {3, -9}) {
+        empty->SetValue(v);
+        EXPECT_EQ(empty->Value(), -5) << v;
+    }
     s->SetValueEx(8, true);
     EXPECT_TRUE(log.changes.empty()) << "the current value fires nothing";
     s->SetValueEx(3, true);
@@ -216,6 +227,21 @@ TEST_F(Selectors, CellRectAndCellAtAgreeForEveryLayoutOption) {
     s->SetOptions(seCacheCellRect);
     s->UpdateCells();
     EXPECT_EQ(s->CellAt(99, 5), kNoCell) << "the cells array leaves the spare column uncovered";
+    // seMustFit on a selector of no size divides nothing by 0.
+    for (TRect b : {Rect(0, 0, 0, 0), Rect(0, 0, 0, 40), Rect(0, 0, 100, 0)}) {
+        auto* z = new TNoPaintSelector(form.get());
+        z->SetBoundsRect(b);
+        z->SetOptions(seMustFit);
+        z->SetNumCols(3);
+        z->SetNumRows(2);
+        int32_t at = z->CellAt(5, 5);
+        EXPECT_GE(at, 0) << b.Width() << "x" << b.Height();
+        EXPECT_LE(at, 5) << b.Width() << "x" << b.Height();
+        TRect last = z->CellRect(5);
+        EXPECT_LE(last.Right, b.Width());
+        EXPECT_LE(last.Bottom, b.Height());
+        delete z;
+    }
 }
 
 TEST_F(Selectors, TwoValueSelectorTogglesOnEveryClickAndSlidingOneSelectsTheCell) {
@@ -301,6 +327,15 @@ TEST_F(Selectors, WheelStepsBackwardsWrapsWhenEndlessAndDoublesWithShift) {
         Pump();
         EXPECT_EQ(s->Value(), c.want) << c.start << " " << c.delta << " " << c.shift;
     }
+    // An empty range (Max below Min) has nothing to wrap in: the value is
+    // clamped as without seEndless, and the step ends.
+    s->SetOptions(seEndless | seNoAutoMax);
+    s->SetMin(3);
+    s->SetMax(1);
+    for (int32_t delta : {120, -120, -1200}) {
+        WheelAt(s, 5, 5, delta);
+        EXPECT_EQ(s->Value(), 1) << delta;
+    }
 }
 
 TEST_F(Selectors, WheelIsSwallowedWhileTheMouseIsCaptured) {
@@ -354,6 +389,36 @@ TEST_F(Selectors, RightDragSlidesAMultiValueSelectorButPlainMovesOnlyHint) {
     EXPECT_EQ(log.changes, (std::vector<int32_t>{1, 3}));
 }
 
+// The hovered cell's hint is taken at the cell clamped to the range: cells
+// past Max show Max's hint, and a missing hint text shows the caption alone.
+TEST_F(Selectors, HoverHintIsTheHintOfTheCellClampedToTheRange) {
+    auto* s = new TNoPaintSelector(form.get());
+    s->SetBounds(10, 10, 80, 20);
+    s->SetOptions(seNoAutoMax);
+    s->SetNumCols(4);
+    s->SetNumRows(1);
+    s->SetMax(2);
+    s->Hint = u"Mode";
+    for (auto h : {u"A", u"B", u"C"}) s->Hints().Add(h);
+    s->SetParent(panel);
+    Show();
+    struct Case {
+        int32_t x;
+        const char16_t* want;
+    } cases[] = {{5, u"Mode: A"}, {45, u"Mode: C"}, {75, u"Mode: C"}};
+    TPoint a = s->ClientToScreen(TPoint{0, 5});
+    for (const Case& c : cases) {
+        OsInjectMouseMove(a.X + c.x, a.Y);
+        Pump();
+        EXPECT_EQ(Application->Hint(), c.want) << c.x;
+    }
+    s->SetMin(1);
+    s->SetMax(3);
+    OsInjectMouseMove(a.X + 5, a.Y);
+    Pump();
+    EXPECT_EQ(Application->Hint(), u"Mode: B") << "a cell below Min shows Min's hint";
+}
+
 TEST_F(Selectors, HighlightAnimationMovesTheCellsAndStops) {
     const int32_t level = FancyAnimations();
     struct Restore {
@@ -376,13 +441,23 @@ TEST_F(Selectors, HighlightAnimationMovesTheCellsAndStops) {
     EXPECT_LT(up, 1.0f);
     EXPECT_GT(down, up) << "the old cell fades three times slower than the new one rises";
     EXPECT_LT(down, 1.0f);
-    for (int i = 0; i < 200; ++i) s->HighlightStep();
+    // Driven by the shared animation timer, frame by frame.
+    TAnimTimer* t = SharedAnimTimerIfAcquired();
+    ASSERT_NE(t, nullptr);
+    t->Ops->SetManual(t, 1);
+    int frames = 0;
+    while (t->Ops->StepCount(t) > 0 && frames < 1000) {
+        t->Ops->StepFrames(t, 1);
+        ++frames;
+    }
     EXPECT_EQ(s->Cells()[1].CellValue, 1.0f);
     EXPECT_EQ(s->Cells()[0].CellValue, 0.0f);
+    EXPECT_GT(frames * AnimFrameInterval(), 150) << "the slower fade sets the length";
     EXPECT_FALSE(UnregisterAnimObject(s)) << "the step left the timer once nothing moved";
     s->SetValueEx(0, true);
     EXPECT_TRUE(UnregisterAnimObject(s)) << "a new change registers the step again";
     for (int i = 0; i < 200; ++i) s->HighlightStep();
+    t->Ops->SetManual(t, 0);
     SetFancyAnimations(0);
     s->SetValueEx(1, false);
     EXPECT_EQ(s->Cells()[1].CellValue, 1.0f) << "without fancy animations the change is immediate";

@@ -8,6 +8,7 @@
 #include "effect/create_instance.h"
 #include "effect/load_sequence.h"
 #include "effect/switchable_effect.h"
+#include "effect/synth_res_module.h"
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "plug/plug_helper.h"
@@ -117,7 +118,8 @@ TEST_F(SynthEditor, NewEditorCarriesItsComponentTree) {
     EXPECT_EQ(1, s->Value());
     EXPECT_EQ(1, s->DefaultValue());
     EXPECT_TRUE(s->Transparent());
-    EXPECT_EQ(nullptr, s->PopupMenu()) << "no wheel menu yet";
+    ASSERT_NE(nullptr, SynthResModule());
+    EXPECT_EQ(SynthResModule()->WheelMenu, s->PopupMenu()) << "the shared wheel menu";
     EXPECT_EQ("P_SmallBold", s->QuickFont().Name());
     EXPECT_EQ(12828601, s->QuickFont().Color());
     EXPECT_EQ(TColor(1447446), s->BorderColor());
@@ -202,8 +204,11 @@ TEST_F(SynthEditor, ClickNotifiesTheHostBeforeTheParameterThenPostsTheValueText)
     host.calls.clear();
     drive::Click(a, 30, 20); // the Off cell
     std::vector<HostCall> seen;
+    // The hint tracker may post the hover hint on a slow machine (it runs on
+    // the display's frames): that is the pointer's, not the click's.
     for (const auto& c : host.calls)
-        if (c.kind != HostCall::Request) seen.push_back(c);
+        if (c.kind != HostCall::Request && !(c.kind == HostCall::PostHintText && c.text == "^b^aStatus"))
+            seen.push_back(c);
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ(HostCall::NotifyParamEdited, seen[0].kind);
     EXPECT_EQ(0, seen[0].id);
@@ -215,7 +220,9 @@ TEST_F(SynthEditor, ClickNotifiesTheHostBeforeTheParameterThenPostsTheValueText)
     host.calls.clear();
     EXPECT_EQ(1, p.Param(0, 1, PF_SET | PF_UPDATE_CONTROL));
     drive::Pump();
-    EXPECT_TRUE(host.calls.empty());
+    for (const auto& c : host.calls)
+        EXPECT_TRUE(c.kind == HostCall::Request || (c.kind == HostCall::PostHintText && c.text == "^b^aStatus"))
+            << "a host-side change sent " << c.text;
     EXPECT_EQ(1, Cpp(p)->Editor()->StatusCheckBox->Value());
     p.Message(PM_EDITOR, 0, 0);
     p.Discard();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/paint_root.h"
+#include "controls/quick_graphic_control.h"
 #include "forms/plugin_support_form.h"
 #include "forms/wp_control.h"
 #include "framework/app_fixture.h"
@@ -183,6 +184,44 @@ TEST_F(Editor, SupportFormIsBorderlessUnscaledAndMayBePlacedAnywhere) {
     Pump();
     form->SetBounds(-5000, -5000, 170, 55);
     EXPECT_EQ(form->Left(), -5000) << "not kept reachable";
+}
+
+class WheelChip : public TQuickGraphicControl {
+public:
+    using TQuickGraphicControl::TQuickGraphicControl;
+    int wheels = 0;
+    bool DoMouseWheel(TShiftState, int32_t, TPoint) override {
+        ++wheels;
+        return true;
+    }
+};
+
+// The support form routes the wheel as the panel form does (one routing
+// piece serves both): to the control under the pointer, else once to its
+// own wheel event, and nowhere while the mouse is captured.
+TEST_F(Editor, SupportFormWheelGoesToTheControlUnderThePointerElseToTheFormOnce) {
+    panel->Hide();
+    auto* chip = new WheelChip(form.get());
+    chip->SetBounds(10, 10, 40, 30);
+    chip->SetParent(form.get());
+    int formWheels = 0;
+    form->OnMouseWheel = [&](TObject*, TShiftState, int32_t, TPoint, bool& handled) {
+        ++formWheels;
+        handled = true;
+    };
+    form->Show();
+    Pump();
+    WheelAt(form.get(), 20, 20, 120);
+    EXPECT_EQ(chip->wheels, 1);
+    EXPECT_EQ(formWheels, 0);
+    WheelAt(form.get(), 150, 40, -120);
+    EXPECT_EQ(chip->wheels, 1);
+    EXPECT_EQ(formWheels, 1);
+    SetCaptureControl(form.get());
+    WheelAt(form.get(), 20, 20, 120);
+    SetCaptureControl(nullptr);
+    EXPECT_EQ(chip->wheels, 1) << "captured: swallowed";
+    EXPECT_EQ(formWheels, 1);
 }
 
 TEST_F(Editor, PaintFillsTheClientWithTheFormColour) {

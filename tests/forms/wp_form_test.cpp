@@ -352,7 +352,7 @@ namespace {
 
 struct MenuFake {
     static inline bool open = false, anyOutside = false;
-    static inline int touches = 0;
+    static inline int touches = 0, closes = 0;
 };
 
 TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt) {
@@ -362,14 +362,23 @@ TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt)
     TQuickControlHooks saved = QuickControlHooks;
     QuickControlHooks.MenuIsOpen = [] { return MenuFake::open; };
     QuickControlHooks.MenuClicksAnyOutside = [] { return MenuFake::anyOutside; };
+    QuickControlHooks.CloseMenu = [] {
+        ++MenuFake::closes;
+        MenuFake::open = false;
+    };
     OsPoint at{150, 150};
+    // The same policy as the toolkit's windows: a menu that closes on any
+    // outside click is closed by the gesture, which then goes on.
     struct Case {
         bool open, anyOutside, wanted;
+        int closes;
     };
-    for (Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+    MenuFake::closes = 0;
+    for (Case c : {Case{true, false, false, 0}, Case{true, true, true, 1}, Case{false, false, true, 1}}) {
         MenuFake::open = c.open;
         MenuFake::anyOutside = c.anyOutside;
         EXPECT_EQ(OsInjectGesture(at, OS_GID_PRESSANDTAP, OS_GF_BEGIN, 0), c.wanted) << c.open << c.anyOutside;
+        EXPECT_EQ(MenuFake::closes, c.closes) << c.open << c.anyOutside;
         Pump();
     }
     EXPECT_FALSE(OsInjectGesture(at, OS_GID_PAN, OS_GF_BEGIN, 0)) << "a form takes press-and-tap only";

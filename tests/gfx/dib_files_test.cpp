@@ -100,6 +100,8 @@ TEST_F(DibFileTest, HostileHeadersAreRefusedBeforeAnythingIsAllocated) {
     Put16(planes, 26, 2);
     std::vector<Case> cases = {
         {"100000 x 100000 pixels", MakeBmp(100000, 100000, 32, 0, 0, {}, px)},
+        {"2147483647 x 2147483647 at 32 bits (the size check's product overflows 64 bits)",
+         MakeBmp(INT32_MAX, INT32_MAX, 32, 0, 0, {}, px)},
         {"zero width", MakeBmp(0, 2, 24, 0, 0, {}, px)},
         {"negative width", MakeBmp(-2, 2, 24, 0, 0, {}, px)},
         {"zero height", MakeBmp(2, 0, 24, 0, 0, {}, px)},

@@ -164,6 +164,47 @@ TEST(VectorBridge, GradientWrappersFillTheRenderersTable) {
     s.bridge.SetGradient(s.target, 1000, 0, 0xFFFFFFFFu, 0, 0.0f);
 }
 
+// The bridge skips rebuilding a table for a repeated two-colour ramp; any
+// other write to that table, or a new renderer, makes the next request
+// build it again.
+TEST(VectorBridge, RepeatedRampKeepsTheTableAndOtherWritesRebuildIt) {
+    Surface s(8, 8);
+    s.bridge.SetGradient(s.target, 0, 0xFF000000u, 0xFFFFFFFFu, 0, 0.0f);
+    TVectorRenderer* r = s.bridge.Existing();
+    ASSERT_NE(r, nullptr);
+    auto* table = reinterpret_cast<TGradientEntry*>(vs::Get<vs::GradientTable>(r, VS_GradientTable)(r, 0));
+    ASSERT_NE(table, nullptr);
+    table[10][0] = 1234; // a mark the repeated request leaves alone
+    s.bridge.SetGradient(s.target, 0, 0xFF000000u, 0xFFFFFFFFu, 0, 0.0f);
+    EXPECT_EQ(table[10][0], 1234);
+    struct Case {
+        const char* what;
+        void (*write)(Surface&);
+    } cases[] = {
+        {"another ramp", [](Surface& t) { t.bridge.SetGradient(t.target, 0, 0xFF000000u, 0xFF808080u, 0, 0.0f); }},
+        {"another shape", [](Surface& t) { t.bridge.SetGradient(t.target, 0, 0xFF000000u, 0xFFFFFFFFu, 0, 0.5f); }},
+        {"a three-colour ramp",
+         [](Surface& t) {
+             t.bridge.SetGradient2(t.target, 0, 0xFF000000u, 0xFF0000FFu, 0xFFFFFFFFu, 100, 0, 0.0f, 0.0f);
+         }},
+        {"a brightness ramp",
+         [](Surface& t) { t.bridge.SetBrightnessGradient(t.target, 0, 0xFF404040u, 0, 0.0f, 10, 0); }},
+    };
+    for (const Case& c : cases) {
+        c.write(s);
+        s.bridge.SetGradient(s.target, 0, 0xFF000000u, 0xFFFFFFFFu, 0, 0.0f);
+        EXPECT_EQ(table[10][0], 10 * 128) << c.what << ": the ramp is written again";
+        EXPECT_EQ(table[255][0], 255 * 128) << c.what;
+        table[10][0] = 1234;
+    }
+    s.bridge.Release();
+    s.bridge.SetGradient(s.target, 0, 0xFF000000u, 0xFFFFFFFFu, 0, 0.0f);
+    r = s.bridge.Existing();
+    ASSERT_NE(r, nullptr);
+    table = reinterpret_cast<TGradientEntry*>(vs::Get<vs::GradientTable>(r, VS_GradientTable)(r, 0));
+    EXPECT_EQ(table[10][0], 10 * 128) << "a new renderer's table is built";
+}
+
 TEST(VectorBridge, HostileCallsNeverWriteOutsideTheSurface) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Surface empty(0, 0);

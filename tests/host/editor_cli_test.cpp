@@ -119,19 +119,61 @@ TEST_F(EditorCli, SnapshotOfAPlugInWithoutAnEditorIsAOneLineError) {
     EXPECT_FALSE(fs::exists(P("none.png")));
 }
 
-// The session kept in the repository: its printed lines and captures are
-// what CI holds.
-TEST_F(EditorCli, ToggleSessionPrintsAndCapturesWhatIsHeld) {
-    const std::string script = std::string(VELTO_SOURCE_DIR) + "/host/scripts/toggle.txt";
-    const std::string held = std::string(VELTO_SOURCE_DIR) + "/host/scripts/toggle.expected";
+TEST_F(EditorCli, SnapshotReportedButNotDrawnIsAOneLineError) {
+    const Result r = Run({"snapshot", P("lie.png")}, std::string(VELTO_BROKEN_DIR) + "/broken_snapshot_unpainted.so");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("velto-host: the plug-in reported a 170x55 snapshot but drew nothing\n", r.err);
+    EXPECT_FALSE(fs::exists(P("lie.png")));
+}
+
+TEST_F(EditorCli, ValidatorFailsASnapshotThatDrewNothing) {
+    const Result r =
+        Run({"validate", "--only", "editor-snapshot"}, std::string(VELTO_BROKEN_DIR) + "/broken_snapshot_unpainted.so");
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("editor-snapshot        FAILED: a snapshot of the whole editor reports its "
+                                            "size but drew nothing"))
+        << r.out;
+}
+
+// The sessions kept in the repository: their printed lines and captures
+// are what CI holds.
+TEST_F(EditorCli, SessionsPrintAndCaptureWhatIsHeld) {
+    struct Session {
+        const char* name;
+        std::vector<const char*> captures;
+    } sessions[] = {{"toggle", {"shown-on", "clicked-off", "clicked-on"}}, {"windows", {"in-b", "new-a-off"}}};
+    for (const auto& s : sessions) {
+        SCOPED_TRACE(s.name);
+        const std::string base = std::string(VELTO_SOURCE_DIR) + "/host/scripts/" + s.name;
+        const std::string dir = P(std::string("captures-") + s.name);
+        fs::create_directories(dir);
+        const Result r = Run({"editor", base + ".txt", "--capture-dir", dir});
+        ASSERT_EQ(0, r.status) << r.err;
+        if (const char* u = std::getenv("VELTO_UPDATE_GOLDEN"); u && *u == '1')
+            std::ofstream(base + ".expected") << r.out;
+        EXPECT_EQ(Slurp(base + ".expected"), r.out);
+        for (const char* shot : s.captures)
+            EXPECT_EQ("", MatchPng(dir + "/" + shot + ".png", std::string(s.name) + "-" + shot, 240, 90)) << shot;
+    }
+}
+
+// The wheel menu session: the host supplies entries of its own (one checked,
+// a separator, one disabled); "&Reset" turns the switch back on and a host
+// entry sends its command request once the menu's loop has ended.
+TEST_F(EditorCli, WheelMenuSessionPrintsAndCapturesWhatIsHeld) {
+    // Room under the editor for the whole menu.
+    std::ofstream(dir_.Path() + "/desktop.txt") << "monitor = 0 0 240 320 0 0 240 320 96 60/1\n";
+    const std::string script = std::string(VELTO_SOURCE_DIR) + "/host/scripts/wheel-menu.txt";
+    const std::string held = std::string(VELTO_SOURCE_DIR) + "/host/scripts/wheel-menu.expected";
     fs::create_directories(P("captures"));
     const Result r = Run({"editor", script, "--capture-dir", P("captures")});
     ASSERT_EQ(0, r.status) << r.err;
     if (const char* u = std::getenv("VELTO_UPDATE_GOLDEN"); u && *u == '1') std::ofstream(held) << r.out;
     EXPECT_EQ(Slurp(held), r.out);
-    for (const char* shot : {"shown-on", "clicked-off", "clicked-on"})
-        EXPECT_EQ("", MatchPng(P(std::string("captures/") + shot + ".png"), std::string("toggle-") + shot, 240, 90))
-            << shot;
+    EXPECT_NE(std::string::npos, r.out.find("> key enter\nNotifyParamEdited 0 1\n")) << "Reset turns the switch on";
+    EXPECT_NE(std::string::npos, r.out.find("> key enter\nrequest HM_MENU_COMMAND 0 1\n"))
+        << "the second host entry, after the loop";
+    EXPECT_EQ("", MatchPng(P("captures/menu-open.png"), "wheel-menu-open-96", 240, 320));
 }
 
 TEST_F(EditorCli, BadScriptLinesNameTheirLineAndRunNothing) {

@@ -343,13 +343,67 @@ TEST_F(HostCli, BadValuesAreNamedWithTheOptionAndTheCommandsHelp) {
         {"validate --timeout 0", "--timeout: takes a whole number from 1 to 3600, not '0'"},
         {"diff a.wav b.wav --threshold loud", "--threshold: takes a level in dB, not 'loud'"},
         {"state frob x", "unknown command 'frob' (velto-host state --help)"},
-        {"process a.wav", "OUT is required (velto-host process --help)"},
+        {"process a.wav", "usage: velto-host process IN OUT"},
+        {"process a.wav b.wav -j 4", "-j runs files of a batch side by side: it needs --out-dir"},
     };
     for (const auto& [line, says] : cases) {
         const Result r = Run(line);
         EXPECT_EQ(2, r.status) << line;
         EXPECT_NE(std::string::npos, r.err.find(says)) << line << ": " << r.err;
     }
+}
+
+TEST_F(HostCli, BatchOfFiftyGivesTheSingleFileBytesAndReportsTheBrokenOneWithoutStopping) {
+    fs::create_directories(W("in"));
+    fs::create_directories(W("out"));
+    std::vector<std::string> names;
+    std::string line = "process";
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".wav";
+        if (i == 17)
+            std::ofstream(W("in/" + name)) << "not audio at all";
+        else
+            WriteWav(W("in/" + name), Noise(2 * (500 + 37 * i), uint32_t(i + 1)), 2, i % 2 ? 48000 : 44100);
+        names.push_back(name);
+        line += " " + Quote(W("in/" + name));
+    }
+    const Result r = Run(line + " --out-dir " + Quote(W("out")) + " -j 8 --status on");
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("f17.wav")) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("batch: 49 of 50 files processed, 1 failed")) << r.out;
+    EXPECT_FALSE(fs::exists(W("out/f17.wav")));
+    for (int i = 0; i < 50; ++i) {
+        if (i == 17) continue;
+        SCOPED_TRACE(names[size_t(i)]);
+        ASSERT_EQ(0,
+                  Run("process " + Quote(W("in/" + names[size_t(i)])) + " " + Quote(W("single.wav")) + " --status on")
+                      .status);
+        const std::string batch = Slurp(W("out/" + names[size_t(i)])), single = Slurp(W("single.wav"));
+        ASSERT_FALSE(single.empty());
+        EXPECT_TRUE(batch == single) << "the batch output differs from the single-file output";
+    }
+    // Nothing hidden left behind, only the 49 outputs.
+    size_t outputs = 0;
+    for (const auto& e : fs::directory_iterator(W("out"))) outputs += e.path().filename().string()[0] == 'f';
+    EXPECT_EQ(49u, outputs);
+}
+
+TEST_F(HostCli, BatchRefusesInputsThatWouldShareOrOverwriteAnOutput) {
+    fs::create_directories(W("a"));
+    fs::create_directories(W("b"));
+    WriteWav(W("a/x.wav"), Noise(2 * 300), 2, 44100);
+    WriteWav(W("b/x.wav"), Noise(2 * 300, 9), 2, 44100);
+    const Result twice =
+        Run("process " + Quote(W("a/x.wav")) + " " + Quote(W("b/x.wav")) + " --out-dir " + Quote(work_));
+    EXPECT_EQ(1, twice.status);
+    EXPECT_NE(std::string::npos, twice.err.find("same name")) << twice.err;
+    EXPECT_TRUE(fs::exists(W("x.wav")));
+    const std::string before = Slurp(W("a/x.wav"));
+    const Result self = Run("process " + Quote(W("a/x.wav")) + " --out-dir " + Quote(W("a")));
+    EXPECT_EQ(1, self.status);
+    EXPECT_NE(std::string::npos, self.err.find("own output")) << self.err;
+    EXPECT_EQ(before, Slurp(W("a/x.wav")));
 }
 
 TEST_F(HostCli, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
@@ -686,6 +740,30 @@ TEST_F(HostCli, AMissingSignalLibraryIsSaidFirstWithTheFoldersSearched) {
     EXPECT_LT(said, text.find("entry missing")) << text;
 }
 
+TEST_F(HostCli, ADeviceOrFifoAsTheSettingsFileIsNamedOnceAndNotRead) {
+    const std::string fifo = dir_.Path() + "/fifo.reg";
+    const char* mk[] = {fifo.c_str(), nullptr};
+    OsSpawnParams p{"/usr/bin/mkfifo", mk, nullptr, nullptr, 10000, 0};
+    OsProcessResult made{};
+    OsSpawnAndWait(&p, &made);
+    ASSERT_EQ(0, made.exitCode);
+    for (const std::string& settings : {std::string("/dev/zero"), fifo}) {
+        ::setenv("VELTO_REGISTRY_USER", settings.c_str(), 1);
+        const std::string out = dir_.Path() + "/stdout", err = dir_.Path() + "/stderr";
+        const std::string plugin = VELTO_PLUGIN_PATH;
+        const char* argv[] = {"info", "--plugin", plugin.c_str(), nullptr};
+        // A read of either would never end (or end at gigabytes).
+        OsSpawnParams run{VELTO_HOST, argv, out.c_str(), err.c_str(), 60000, 0};
+        OsProcessResult r{};
+        OsSpawnAndWait(&run, &r);
+        const std::string text = Slurp(err);
+        ASSERT_EQ(OS_PROCESS_EXITED, r.outcome) << settings;
+        EXPECT_EQ(0, r.exitCode) << settings << ": " << text; // the library beside the program serves
+        EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+        EXPECT_NE(std::string::npos, text.find("registry file " + settings + ": not a regular file")) << text;
+    }
+}
+
 TEST_F(HostCli, APlugInPathThatIsNotALoadableLibraryGivesOneLine) {
     std::ofstream(W("junk.so")) << "not a library";
     std::ofstream(W("cut.so"), std::ios::binary) << Slurp(VELTO_PLUGIN_PATH).substr(0, 4096);
@@ -728,7 +806,7 @@ TEST_F(Validate, OurPluginPassesLevelTen) {
     ::setenv("VELTO_REGISTRY_USER", (dir_.Path() + "/empty.reg").c_str(), 1);
     const Result r = RunOn(VELTO_PLUGIN_PATH, "--level 10");
     EXPECT_EQ(0, r.status) << r.out << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("17 passed, 0 failed")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("18 passed, 0 failed")) << r.out;
 }
 
 TEST_F(Validate, SoundSmallPluginPassesSoTheFaultsBelowAreTheirOwn) {

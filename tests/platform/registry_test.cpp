@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,35 @@ TEST_F(Registry, KeysOfTheOtherRootAreRefused) {
 #if !defined(_WIN32)
 // File-backed stores are the headless backend's; on Windows the system
 // keeps the registry.
+// The installed-fonts key is filled from fontconfig only when a call reaches
+// it; a value written there first must not stop the installed faces from
+// being listed beside it.
+TEST_F(Registry, InstalledFontsKeyIsFilledOnFirstReachNotLostToAnEarlierWrite) {
+    velto::test::TempDir dir;
+    const std::string path = dir.Path() + "/machine.reg";
+    std::ofstream(path) << "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"V\"=\"1\"\n";
+    ASSERT_EQ(0, OsRegLoadFile(OS_HKEY_LOCAL_MACHINE, path.c_str()));
+    EXPECT_EQ(u"1", ReadString(OS_HKEY_LOCAL_MACHINE, u"Software\\Other", u"V"));
+    const char16_t file[] = u"extra.ttf";
+    const char16_t* key = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\";
+    ASSERT_EQ(OS_ERROR_SUCCESS,
+              OsRegSetValue(OS_HKEY_LOCAL_MACHINE, key, u"Extra (TrueType)", OS_REG_SZ, file, sizeof file));
+    OsHKey k = nullptr;
+    ASSERT_EQ(OS_ERROR_SUCCESS, OsRegOpenKeyRead(OS_HKEY_LOCAL_MACHINE, key, &k));
+    uint32_t values = 0;
+    bool extra = false;
+    for (;; ++values) {
+        char16_t name[512];
+        uint32_t chars = 512, type = 0;
+        if (OsRegEnumValue(k, values, name, &chars, &type, nullptr, nullptr) != OS_ERROR_SUCCESS) break;
+        extra = extra || std::u16string(name) == u"Extra (TrueType)";
+    }
+    OsRegCloseKey(k);
+    EXPECT_TRUE(extra);
+    EXPECT_GT(values, 1u); // the build machine has fonts (the bootstrap installs some)
+    OsRegUseMemoryStore(OS_HKEY_LOCAL_MACHINE);
+}
+
 TEST_F(Registry, FileStoreRoundTripsThroughFlush) {
     velto::test::TempDir dir;
     std::string path = dir.Path() + "/sub/user.reg";
@@ -179,8 +209,7 @@ TEST_F(Registry, KeysDeeperOrLongerThanTheSystemAllowsAreRefusedWithOneWarning) 
         EXPECT_EQ(u"3", ReadString(OS_HKEY_CURRENT_USER, u"After", u"V"));
     }
 #if !defined(_WIN32)
-    // The write side of the stand-in keeps to the same limits (on Windows
-    // the system's registry answers for itself).
+    // The write side keeps to the same limits (on Windows the system's own).
     const std::u16string tooLong(256, u'x');
     uint32_t dw = 1;
     EXPECT_EQ(OS_ERROR_INVALID_PARAMETER,
@@ -254,14 +283,20 @@ TEST_F(Registry, ManyValuesInOneKeyImportAndEnumerateInStoredOrder) {
     }
     OsRegCloseKey(k);
     ASSERT_EQ(size_t(kValues / 2 + 1), names.size());
-#if defined(_WIN32)
-    GTEST_SKIP() << "the system's registry keeps a value order of its own";
-#endif
+    std::map<std::string, uint32_t> byName;
+    for (size_t i = 0; i < names.size(); ++i) byName[names[i]] = data[i];
+    EXPECT_EQ(names.size(), byName.size());
+    EXPECT_EQ(7u, byName["v0"]);
+    EXPECT_EQ(9u, byName["v1"]); // a re-set keeps the name's first spelling
+    EXPECT_EQ(0u, byName.count("v2"));
+    EXPECT_EQ(9u, byName["v99999"]);
+#if !defined(_WIN32)
+    // The stored order (on Windows the system's registry chooses it): a
+    // re-set keeps the name's place, a deleted and re-set name goes last.
     EXPECT_EQ("v1", names[0]);
-    EXPECT_EQ(9u, data[0]); // a re-set keeps the name's place and its first spelling
     EXPECT_EQ("v99999", names[names.size() - 2]);
     EXPECT_EQ("v0", names.back());
-    EXPECT_EQ(7u, data.back());
+#endif
 }
 
 #if !defined(_WIN32)

@@ -17,6 +17,7 @@
 #include "gfx/dib.h"
 #include "platform/input.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 #include "plug/editor_services.h"
 #include "plug/native_plug.h"
 #include "support/plug_fixture.h"
@@ -109,6 +110,9 @@ protected:
 };
 
 TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTracking) {
+    // The editor tick runs on the font cache's clock, which must reach this program's loop.
+    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+        GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
     velto::test::RecordingHost host;
     TEditorPlug* a = Make(host, 0);
     TPlugHelper* helper = PlugHelper();

@@ -50,6 +50,21 @@ TEST_F(InstalledFontsTest, MissingKeyLeavesTheTableEmptyAndLookupsFail) {
     EXPECT_EQ(u"", file);
 }
 
+// Start-up defers the scan: the first reader builds the table from the key
+// as it is then.
+TEST_F(InstalledFontsTest, DeferredScanRunsAtTheFirstReadAndOnlyThen) {
+    AddInstalled(u"Arial (TrueType)", u"arial.ttf");
+    ScanInstalledFonts();
+    ScanInstalledFontsOnFirstUse();
+    AddInstalled(u"Late (TrueType)", u"late.ttf");
+    std::u16string file;
+    uint8_t style = 0;
+    EXPECT_EQ(1, FindFontFile(u"Late", 0, file, style));
+    EXPECT_EQ(u"late.ttf", file);
+    AddInstalled(u"Later (TrueType)", u"later.ttf");
+    EXPECT_EQ(2u, InstalledFonts().size()); // scanned once, not again
+}
+
 TEST_F(InstalledFontsTest, FindFontFilePicksExactThenNearestStyle) {
     AddInstalled(u"Duo Bold (TrueType)", u"duob.ttf");
     AddInstalled(u"Duo Italic (TrueType)", u"duoi.ttf");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "framework/screen.h"
 #include "platform/cursor_table.h"
 #include "support/png_golden.h"
 #include "text/text_draw.h"
@@ -281,12 +282,17 @@ TEST_F(Cursors, FreeingGivesOnlyTheToolkitsNumbersBackToTheSystem) {
     EXPECT_EQ(own, OsGetScreenCursor(205));
 }
 
-TEST_F(Cursors, DisplayMetricsSetThemUpOnceAndTakeThemDownAgain) {
+// Start-up leaves the cursors to the screen's first look-up, which draws
+// and installs all of them.
+TEST_F(Cursors, DisplayMetricsSetThemUpOnFirstLookUpAndTakeThemDownAgain) {
     FreeDispMetrics();
     InitDispMetrics();
+    EXPECT_FALSE(OsScreenCursorInstalled(-2));
+    TScreen screen(nullptr);
+    OsHCURSOR arrow = screen.Cursors(-2);
     EXPECT_TRUE(OsScreenCursorInstalled(-2));
     EXPECT_TRUE(OsScreenCursorInstalled(213));
-    OsHCURSOR arrow = OsGetScreenCursor(-2);
+    EXPECT_EQ(arrow, OsGetScreenCursor(-2));
     InitDispMetrics(); // a second call does nothing
     EXPECT_EQ(arrow, OsGetScreenCursor(-2));
     FreeDispMetrics();

@@ -1,6 +1,7 @@
 // Display metrics from the headless desktop and the registry stand-in.
 #include <gtest/gtest.h>
 
+#include "framework/screen.h"
 #include "gfx/vector_bridge.h"
 #include "platform/desktop.h"
 #include "support/registry_fixture.h"
@@ -69,6 +70,28 @@ TEST_F(DispMetrics, SecondInitKeepsTheFirstObjects) {
     TDispMetrics* main = MainMetrics;
     InitDispMetrics();
     EXPECT_EQ(MainMetrics, main);
+}
+
+// Start-up does not draw the toolkit cursors: the screen's first cursor
+// look-up does, once; a unit shut down before that draws none.
+TEST_F(DispMetrics, CursorsAreSetUpOnTheFirstLookUpOnly) {
+    static int builds;
+    builds = 0;
+    DispMetricsHooks.SetupCursors = [] { ++builds; };
+    InitDispMetrics();
+    EXPECT_EQ(builds, 0);
+    TScreen screen(nullptr);
+    screen.Cursors(crDefault);
+    EXPECT_EQ(builds, 1);
+    screen.Cursors(crHandPoint);
+    InitDispMetrics();
+    screen.Cursors(crDefault);
+    EXPECT_EQ(builds, 1);
+    FreeDispMetrics();
+    InitDispMetrics();
+    FreeDispMetrics();
+    screen.Cursors(crDefault);
+    EXPECT_EQ(builds, 1);
 }
 
 TEST(DispMetricsSetPPI, QuantisesClampsAndDerivesLineWidths) {

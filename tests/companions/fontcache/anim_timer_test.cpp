@@ -9,6 +9,7 @@
 #include "companions/fontcache/fontcache_fixture.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 
 using namespace fctest;
 
@@ -89,6 +90,9 @@ TEST_F(AnimTimer, FrameIntervalIsNeverZero) {
 // manual mode leaves stepping to the caller.
 struct AnimClock : AnimTimer {
     void SetUp() override {
+        // The companion's clock must reach this program's loop.
+        if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+            GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
         OsUseTestClock(true, 5000);
         AnimTimer::SetUp();
         t->Ops->SetFrameInterval(t, 16);

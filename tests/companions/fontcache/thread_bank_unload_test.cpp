@@ -104,11 +104,12 @@ struct ThreadBankUnload : ::testing::Test {
         acquire = reinterpret_cast<TAcquireSharedThreadBank>(OsGetProcAddress(module, "AcquireSharedThreadBank"));
         ASSERT_NE(nullptr, acquire);
     }
-    // Runs until a worker has taken part (the workers then surely live).
+    // Runs until a worker has taken part (the workers then surely live);
+    // a small job may be done by the caller before a worker wakes.
     static void RunUntilWorkersJoin(TThreadBank* bank) {
         for (int round = 0; round < 200; ++round) {
             ThreadsProbe probe;
-            bank->Ops->Run(bank, Record, &probe, 64);
+            bank->Ops->Run(bank, RecordWaitingForCompany, &probe, 64);
             ASSERT_EQ(std::vector<int>(64, 1), probe.hits);
             if (probe.threads.size() > 1) return;
             std::this_thread::sleep_for(5ms);
@@ -124,7 +125,14 @@ TEST_F(ThreadBankUnload, FreeingWithLiveWorkersReturnsAndKeepsTheCodeMappedUntil
     FreeOrEnd(module); // the bank's reference is still held
     ASSERT_NE(nullptr, OsModuleFromAddress(reinterpret_cast<const void*>(acquire)))
         << "the library was unmapped under its live workers";
-    bank->Ops->Release(bank); // the code is still there: the workers hold it
+    // Calling into the library needs a reference of the caller's own: the
+    // workers' may go the moment the last release tells them to, while
+    // the releasing call is still running in the library's code.
+    module = OsLoadLibrary(u"" VELTO_UNLOAD_FONTCACHE_U);
+    ASSERT_NE(nullptr, module);
+    bank->Ops->Release(bank);
+    EXPECT_TRUE(WorkersEndedWithin(kBound)) << "the workers kept running after the last release";
+    FreeOrEnd(module);
     EXPECT_TRUE(UnmappedWithin(reinterpret_cast<const void*>(acquire), kBound))
         << "the workers kept the library after the last release";
     EXPECT_TRUE(WorkersEndedWithin(kBound));

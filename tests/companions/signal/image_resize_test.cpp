@@ -54,6 +54,42 @@ TEST(ImageResizeSqrPixel, LinearDoublingOfTwoPixels) {
     }
 }
 
+// Linear halving samples between two columns and two rows: each pixel is
+// the four samples' sum over 4, ties to even. Widths of every remainder of
+// the vector groups, a source region inside a larger image, and a shifted
+// halving (which must not take the halving shortcut) against the general
+// formula.
+TEST(ImageResizeSqrPixel, LinearHalvingIsTheRoundedMeanOfEachTwoByTwoBlock) {
+    for (int n : {1, 3, 4})
+        for (int w : {1, 2, 3, 4, 5, 7, 8, 9, 13, 17}) {
+            Image src(2 * w + 3, 6 + 1, n), dst(w, 3, n);
+            src.fill(uint32_t(w * 7 + n));
+            // A tie of each parity: blocks summing to 2 and to 6.
+            src.at(0, 0, 0) = 1, src.at(1, 0, 0) = 0, src.at(0, 1, 0) = 0, src.at(1, 1, 0) = 1;
+            src.at(0, 2, 0) = 1, src.at(1, 2, 0) = 2, src.at(0, 3, 0) = 2, src.at(1, 3, 0) = 1;
+            // The region leaves columns and a row of the image outside.
+            ASSERT_EQ(ippStsNoErr, Sqr(src, dst, 0.5, 0.5, 0, 0, IPPI_INTER_LINEAR, {0, 0, 0, 0}, {0, 0, 2 * w, 6}));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < n; ++c) {
+                        const int sx = 2 * x, sy = 2 * y;
+                        const int sum = src.at(sx, sy, c) + src.at(sx + 1, sy, c) + src.at(sx, sy + 1, c) +
+                                        src.at(sx + 1, sy + 1, c);
+                        const int q = sum / 4, r = sum % 4;
+                        const int want = r > 2 || (r == 2 && (q & 1)) ? q + 1 : q;
+                        ASSERT_EQ(want, dst.at(x, y, c)) << n << " channels, width " << w << " at " << x << "," << y;
+                    }
+            EXPECT_TRUE(dst.guardsIntact());
+        }
+    // Shifted by a quarter pixel: weights 3/8 and 5/8 horizontally.
+    Image src(8, 2, 4), dst(4, 1, 4);
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 4; ++c) src.at(x, 0, c) = src.at(x, 1, c) = Ipp8u(x * 16);
+    ASSERT_EQ(ippStsNoErr, Sqr(src, dst, 0.5, 0.5, 0.125, 0, IPPI_INTER_LINEAR));
+    // x = 1 samples at (1.5 - 0.125) / 0.5 - 0.5 = 2.25: 16 x 2.25 = 36.
+    EXPECT_EQ(36, dst.at(1, 0, 0));
+}
+
 TEST(ImageResizeSqrPixel, SuperSamplingHalvesByAveragingBlocks) {
     Image src(4, 2, 1), dst(2, 1, 1);
     const Ipp8u v[2][4] = {{10, 20, 0, 255}, {30, 40, 1, 255}};

@@ -9,6 +9,7 @@
 #include "gfx/vector_slots.h"
 #include "platform/library.h"
 #include "support/built_companion.h"
+#include "support/png_golden.h"
 #include "support/vector_paths.h"
 
 namespace vs = vector_slots;
@@ -194,6 +195,36 @@ TEST_F(VectorRenderer, LinearGradientTakesColoursFromTheTable) {
     EXPECT_GT(right, 235);
     EXPECT_EQ(0xFFu, canvas.at(20, 5) >> 24);
     EXPECT_TRUE(canvas.validPremultiplied());
+}
+
+// Vertical gradients are blended one colour per span; slanted ones per
+// pixel. Both passes (fast and reference) must give the golden's bytes,
+// also where the clip box cuts a span and over translucent table entries.
+TEST_F(VectorRenderer, VerticalAndSlantedGradientsGiveTheSameBytesOnEveryPath) {
+    auto table = vs::Get<vs::GradientTable>(r, VS_GradientTable)(r, 2);
+    ASSERT_NE(nullptr, table);
+    for (int i = 0; i < 256; ++i) {
+        const int a = 255 - i / 2; // 255 .. 128, colours premultiplied below it
+        const int rgb[3] = {i * a / 255, (255 - i) * a / 255, (i / 3) * a / 255};
+        for (int c = 0; c < 3; ++c) table[i * 4 + c] = int16_t(rgb[c] * 128);
+        table[i * 4 + 3] = int16_t(a * 128);
+    }
+    for (int y = 0; y < Canvas::H; ++y)
+        for (int x = 0; x < Canvas::W; ++x) canvas.at(x, y) = (x + y) % 2 ? 0xFF808080u : 0xFF303030u;
+    vs::Get<vs::ClipBox>(r, VS_ClipBox)(r, 5, 0, 40, 30);
+    velto::test::RoundRectPath(r, 1.5, 1.5, 38.5, 28.5, 6);
+    vs::Get<vs::Linear>(r, VS_LinearGradient)(r, 0, 1.5, 0, 28.5, 2);
+    vs::Get<vs::Draw>(r, VS_Draw)(r, VD_Fill);
+    velto::test::RoundRectPath(r, 20.25, 8.5, 36.75, 22.5, 3);
+    vs::Get<vs::Linear>(r, VS_LinearGradient)(r, 20, 8, 36, 22, 2);
+    vs::Get<vs::Draw>(r, VS_Draw)(r, VD_Fill);
+    EXPECT_TRUE(canvas.outsideUntouched());
+    EXPECT_TRUE(canvas.validPremultiplied());
+    std::vector<uint32_t> px;
+    for (int y = 0; y < Canvas::H; ++y)
+        for (int x = 0; x < Canvas::W; ++x) px.push_back(canvas.at(x, y));
+    EXPECT_EQ(px[size_t(11) * Canvas::W + 2], 0xFF808080u) << "left of the clip box: untouched";
+    EXPECT_EQ("", velto::test::MatchGolden("vector-gradients-40x30", px, Canvas::W, Canvas::H));
 }
 
 TEST_F(VectorRenderer, RadialGradientIsCentred) {

@@ -9,6 +9,8 @@
 //   state_overread - takes the state's words without looking at the reads
 //   discard_order  - calls the host through the last instance created
 //   hang           - never returns from a block of 2 frames
+//   snapshot_unpainted - names the host's window as its editor and reports
+//                    snapshots of it without drawing a pixel
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -50,8 +52,17 @@ const TPlugDescriptor kDescriptor = {1, "Broken Smoother", "Smoother", 0x0040000
 
 void VELTO_CALL Discard(TVeltoPlugObject* o) { delete Of(o); }
 
-VpWord VELTO_CALL HandleMessage(TVeltoPlugObject* o, int32_t id, int32_t, VpWord) {
+VpWord VELTO_CALL HandleMessage(TVeltoPlugObject* o, int32_t id, int32_t, VpWord value) {
     if (id == PM_RESET) Of(o)->state[0] = Of(o)->state[1] = Of(o)->level[0] = Of(o)->level[1] = 0;
+    if (FAULT_IS(snapshot_unpainted)) {
+        if (id == PM_EDITOR && value) o->EditorWindow = value;
+        auto* shot = reinterpret_cast<TEditorSnapshot*>(value);
+        if (id == PM_SNAPSHOT && o->EditorWindow && shot && !shot->ShownWidth && shot->PixelBuffer &&
+            shot->BufferWidth > 0 && shot->BufferHeight > 0) {
+            shot->ShownWidth = shot->BufferWidth < 170 ? shot->BufferWidth : 170;
+            shot->ShownHeight = shot->BufferHeight < 55 ? shot->BufferHeight : 55;
+        }
+    }
     return 0;
 }
 
@@ -93,10 +104,19 @@ int32_t VELTO_CALL AccessParam(TVeltoPlugObject* o, int32_t index, int32_t value
     return value;
 }
 
+#if defined(_WIN32)
+// A real access violation: the system, not a signal of the C library,
+// must end the process.
+int* volatile g_nowhere = nullptr;
+void Crash() { *g_nowhere = 1; }
+#else
+void Crash() { std::raise(SIGSEGV); }
+#endif
+
 void VELTO_CALL ProcessBlock(TVeltoPlugObject* o, const float* in, float* out, int32_t frames) {
     Plug* p = Of(o);
     if (frames <= 0 || !in || !out) return;
-    if (FAULT_IS(crash_block1) && frames == 1) std::raise(SIGSEGV);
+    if (FAULT_IS(crash_block1) && frames == 1) Crash();
     if (FAULT_IS(hang) && frames == 2)
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     std::unique_lock<std::mutex> held(g_blockLock, std::defer_lock);
@@ -140,8 +160,13 @@ const TVeltoPlugTable kTable = {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* host,
-                                                                                                  VpWord tag) {
+#if defined(_WIN32)
+#define BROKEN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define BROKEN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+BROKEN_EXPORT TVeltoPlugObject* VELTO_CALL CreatePlugInstance(THostLink* host, VpWord tag) {
     if (!host || !host->Table || !host->Table->Request) return nullptr;
     auto* p = new Plug();
     std::memset(&p->object, 0, sizeof p->object);

@@ -1,11 +1,14 @@
 // Registry calls over the two headless stores.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string_view>
 
 #include "platform/backends/headless/installed_fonts.h"
 #include "platform/backends/headless/registry_store.h"
@@ -20,6 +23,10 @@ struct Store {
     std::unique_ptr<RegKey> root;
     std::string path; // empty: in memory only
     bool loaded = false;
+    // The machine store's installed-fonts key is answered from fontconfig,
+    // which takes milliseconds to start: it is filled when a call first
+    // reaches that key (or the whole store), not when the store loads.
+    bool fontsPending = false;
 };
 
 std::mutex g_lock;
@@ -67,7 +74,32 @@ Store& Ensure(int index) {
         s.root = std::make_unique<RegKey>();
         s.path = DefaultPath(index);
         if (!s.path.empty()) ImportFile(s, index, s.path);
-        if (index == 1) os::headless::AddInstalledFonts(*s.root);
+        s.fontsPending = index == 1;
+    }
+    return s;
+}
+
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+// True when subkey is the installed-fonts key, one of its ancestors or one
+// of its descendants (backslashes at either end ignored, case ignored).
+bool ReachesFonts(const char16_t* subkey) {
+    std::u16string_view path = subkey ? subkey : u"";
+    while (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
+    while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+    const std::u16string_view fonts = os::headless::kInstalledFontsKey;
+    const size_t n = std::min(path.size(), fonts.size());
+    for (size_t i = 0; i < n; ++i)
+        if (LowerAscii(path[i]) != LowerAscii(fonts[i])) return false;
+    if (path.size() == fonts.size() || path.empty()) return true;
+    return path.size() < fonts.size() ? fonts[n] == u'\\' : path[n] == u'\\';
+}
+
+// Called with g_lock held, after Ensure.
+Store& FillFonts(Store& s, const char16_t* subkey = nullptr, bool whole = true) {
+    if (s.fontsPending && (whole || ReachesFonts(subkey))) {
+        s.fontsPending = false;
+        os::headless::AddInstalledFonts(*s.root);
     }
     return s;
 }
@@ -77,6 +109,7 @@ void Reset(int index, std::string path) {
     s.root = std::make_unique<RegKey>();
     s.path = std::move(path);
     s.loaded = true;
+    s.fontsPending = false;
     ++g_generation[index];
 }
 
@@ -97,7 +130,7 @@ OS_EXTERN_C int32_t OsRegOpenKeyRead(OsRegRoot root, const char16_t* subkey, OsH
     int index = StoreIndex(root);
     if (index < 0) return OS_ERROR_INVALID_HANDLE;
     std::lock_guard lock(g_lock);
-    Store& s = Ensure(index);
+    Store& s = FillFonts(Ensure(index), subkey, false);
     RegKey* found = os::headless::WalkKey(*s.root, Text(subkey), false);
     if (!found) return OS_ERROR_FILE_NOT_FOUND;
     *key = reinterpret_cast<OsHKey>(new OpenKey{index, g_generation[index], found});
@@ -155,7 +188,7 @@ OS_EXTERN_C int32_t OsRegSetValue(OsRegRoot root, const char16_t* subkey, const 
     if (index < 0) return OS_ERROR_INVALID_HANDLE;
     if (!data && size) return OS_ERROR_INVALID_PARAMETER;
     std::lock_guard lock(g_lock);
-    Store& s = Ensure(index);
+    Store& s = FillFonts(Ensure(index), subkey, false);
     RegKey* k = os::headless::WalkKey(*s.root, Text(subkey), true);
     if (!k) return OS_ERROR_INVALID_PARAMETER; // deeper or longer than a key may be
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -167,7 +200,7 @@ OS_EXTERN_C int32_t OsRegDeleteValue(OsRegRoot root, const char16_t* subkey, con
     int index = StoreIndex(root);
     if (index < 0) return OS_ERROR_INVALID_HANDLE;
     std::lock_guard lock(g_lock);
-    Store& s = Ensure(index);
+    Store& s = FillFonts(Ensure(index), subkey, false);
     RegKey* k = os::headless::WalkKey(*s.root, Text(subkey), false);
     if (!k || !k->DeleteValue(Text(name))) return OS_ERROR_FILE_NOT_FOUND;
     return OS_ERROR_SUCCESS;
@@ -177,7 +210,7 @@ OS_EXTERN_C int32_t OsRegFlush(OsRegRoot root) {
     int index = StoreIndex(root);
     if (index < 0) return OS_ERROR_INVALID_HANDLE;
     std::lock_guard lock(g_lock);
-    Store& s = Ensure(index);
+    Store& s = FillFonts(Ensure(index));
     if (s.path.empty()) return OS_ERROR_SUCCESS;
     std::string text = os::headless::ExportRegText(*s.root, RootName(index));
     // Write beside the file and rename, so a crash never leaves half a store.
@@ -211,7 +244,7 @@ OS_EXTERN_C int32_t OsRegLoadFile(OsRegRoot root, const char* path) {
     std::lock_guard lock(g_lock);
     Reset(index, path);
     int malformed = ImportFile(g_stores[index], index, path);
-    if (index == 1) os::headless::AddInstalledFonts(*g_stores[index].root);
+    g_stores[index].fontsPending = index == 1;
     return malformed;
 }
 
@@ -219,7 +252,7 @@ OS_EXTERN_C int32_t OsRegImportText(OsRegRoot root, const char* text, size_t len
     int index = StoreIndex(root);
     if (index < 0 || (!text && length)) return -1;
     std::lock_guard lock(g_lock);
-    Store& s = Ensure(index);
+    Store& s = FillFonts(Ensure(index));
     return os::headless::ImportRegText(*s.root, RootName(index), std::string_view(text ? text : "", length), origin)
         .malformed;
 }

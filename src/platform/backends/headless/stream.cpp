@@ -7,16 +7,21 @@
 
 #include "platform/stream.h"
 
+// The COM interface's own name: a caller calls the slots through pointers
+// typed with it, and a function called through a pointer of another type is
+// undefined behaviour, so the slots take an IStream* and cast inside.
+struct IStream;
+
 namespace {
 
 struct MemoryStream;
 
 struct StreamTable {
-    int32_t(VELTO_CALL* QueryInterface)(MemoryStream*, const void*, void**);
-    uint32_t(VELTO_CALL* AddRef)(MemoryStream*);
-    uint32_t(VELTO_CALL* Release)(MemoryStream*);
-    int32_t(VELTO_CALL* Read)(MemoryStream*, void*, uint32_t, uint32_t*);
-    int32_t(VELTO_CALL* Write)(MemoryStream*, const void*, uint32_t, uint32_t*);
+    int32_t(VELTO_CALL* QueryInterface)(IStream*, const void*, void**);
+    uint32_t(VELTO_CALL* AddRef)(IStream*);
+    uint32_t(VELTO_CALL* Release)(IStream*);
+    int32_t(VELTO_CALL* Read)(IStream*, void*, uint32_t, uint32_t*);
+    int32_t(VELTO_CALL* Write)(IStream*, const void*, uint32_t, uint32_t*);
 };
 
 constexpr int32_t kOk = 0;
@@ -30,17 +35,20 @@ struct MemoryStream {
     std::vector<uint8_t> bytes;
     size_t position = 0;
 
-    static int32_t VELTO_CALL QueryInterface(MemoryStream*, const void*, void** out) {
+    static MemoryStream* Self(IStream* s) { return reinterpret_cast<MemoryStream*>(s); }
+    static int32_t VELTO_CALL QueryInterface(IStream*, const void*, void** out) {
         if (out) *out = nullptr;
         return kNoInterface;
     }
-    static uint32_t VELTO_CALL AddRef(MemoryStream* s) { return ++s->references; }
-    static uint32_t VELTO_CALL Release(MemoryStream* s) {
+    static uint32_t VELTO_CALL AddRef(IStream* s) { return ++Self(s)->references; }
+    static uint32_t VELTO_CALL Release(IStream* com) {
+        MemoryStream* s = Self(com);
         uint32_t left = --s->references;
         if (!left) delete s;
         return left;
     }
-    static int32_t VELTO_CALL Read(MemoryStream* s, void* data, uint32_t count, uint32_t* done) {
+    static int32_t VELTO_CALL Read(IStream* com, void* data, uint32_t count, uint32_t* done) {
+        MemoryStream* s = Self(com);
         if (done) *done = 0;
         if (!data && count) return kInvalidPointer;
         size_t n = std::min<size_t>(count, s->bytes.size() - std::min(s->position, s->bytes.size()));
@@ -50,7 +58,8 @@ struct MemoryStream {
         // As the system's memory stream: S_OK, the count tells a short read.
         return kOk;
     }
-    static int32_t VELTO_CALL Write(MemoryStream* s, const void* data, uint32_t count, uint32_t* done) {
+    static int32_t VELTO_CALL Write(IStream* com, const void* data, uint32_t count, uint32_t* done) {
+        MemoryStream* s = Self(com);
         if (done) *done = 0;
         if (!data && count) return kInvalidPointer;
         if (!count) return kOk;
@@ -95,5 +104,5 @@ OS_EXTERN_C uint32_t OsMemoryStreamBytes(OsComStream stream, void* buffer, uint3
 }
 
 OS_EXTERN_C void OsReleaseStream(OsComStream stream) {
-    if (MemoryStream* s = Of(stream)) s->table->Release(s);
+    if (MemoryStream* s = Of(stream)) s->table->Release(reinterpret_cast<IStream*>(s));
 }

@@ -267,6 +267,19 @@ OS_EXTERN_C bool OsDeleteTimerQueueTimer(OsHTIMER timer) {
     return true;
 }
 
+namespace wm {
+
+std::vector<OsHTIMER> QueueTimersWhere(bool (*callbackIn)(const void* callback, void* context), void* context) {
+    TimerQueue& q = TQ();
+    std::lock_guard lock(q.lock);
+    std::vector<OsHTIMER> found;
+    for (const auto& [id, t] : q.timers)
+        if (callbackIn(reinterpret_cast<const void*>(t.callback), context)) found.push_back((OsHTIMER)id);
+    return found;
+}
+
+} // namespace wm
+
 namespace {
 constexpr uint32_t kMinPeriod = 1, kMaxPeriod = 1000;
 std::atomic<uint32_t> g_periodRequests{0};

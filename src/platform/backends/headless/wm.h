@@ -18,6 +18,7 @@
 #include "platform/hook.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "platform/timer_queue.h"
 
 namespace wm {
 
@@ -189,6 +190,9 @@ void ForgetInput(Window* w);
 OsPoint CursorPos();
 // Removes every window of a thread that ended. Lock held.
 void DropThreadWindows(uint32_t thread);
+// The timer-queue timers whose callback the predicate accepts. Lock NOT
+// held (the queue has its own).
+std::vector<OsHTIMER> QueueTimersWhere(bool (*callbackIn)(const void* callback, void* context), void* context);
 // Kills the window's timers. Lock held.
 void KillWindowTimers(uint32_t window);
 // Due timer for the queue, moves it forward when remove. Lock held.

@@ -30,6 +30,10 @@ struct OsPresenter {
 
 namespace {
 
+// A window that went away under us (the user's window manager, a test
+// closing it) must not end the process: Xlib's default handler would.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
 void Fail(char* error, int32_t size, const char* text) {
     if (error && size > 0) std::snprintf(error, size_t(size), "%s", text);
 }
@@ -150,6 +154,7 @@ extern "C" OS_API OsPresenter* VELTO_CALL OsPresentOpen(OsHWND window, const cha
         Fail(error, errorSize, text);
         return nullptr;
     }
+    XSetErrorHandler(&IgnoreErrors);
     const int screen = DefaultScreen(display);
     if (DefaultDepth(display, screen) < 24) {
         Fail(error, errorSize, "the display is not a 24-bit true-colour display");

@@ -1,0 +1,131 @@
+// The effect editor's tree as the editor form builds it (support form
+// 170 x 55, panel, bevel plate, the disabled "STATUS" label, the two-cell
+// switch) painted at 96, 144 and 192 pixels per inch against golden images
+// judged by eye.
+#include <memory>
+#include <vector>
+
+#include "controls/paint_root.h"
+#include "controls/quick_label.h"
+#include "controls/switch_selector.h"
+#include "controls/vector_bevel.h"
+#include "forms/plugin_support_form.h"
+#include "forms/wp_control.h"
+#include "framework/app_fixture.h"
+#include "gfx/dib.h"
+#include "support/png_golden.h"
+#include "support/registry_fixture.h"
+#include "support/signal_library_env.h"
+#include "text/font_aliases.h"
+#include "text/quick_font.h"
+#include "ui/disp_metrics.h"
+
+using namespace apptest;
+
+namespace {
+
+const auto* const kEnv = velto::test::RegisterSignalLibrary();
+
+struct EditorTree {
+    std::unique_ptr<TPluginSupportForm> form;
+    TWPControlForm* panel = nullptr;
+    TQuickLabel* label = nullptr;
+    TSwitchSelector* status = nullptr;
+
+    EditorTree() {
+        form = std::make_unique<TPluginSupportForm>(nullptr);
+        form->SetBounds(199, 312, 170, 55);
+        form->SetColor(clBlack);
+        panel = new TWPControlForm(form.get());
+        panel->SetBounds(0, 0, 170, 55);
+        panel->SetColor(3880753);
+        panel->SetParent(form.get());
+        auto* bevel = new TVectorBevel(form.get());
+        bevel->SetBounds(5, 5, 160, 45);
+        bevel->SetStyle(TVectorBevelStyle::VB_PlainRounded);
+        bevel->SetColor(4604732);
+        bevel->SetParent(panel);
+        label = new TQuickLabel(form.get());
+        label->Tag = 1;
+        label->SetOptions(loVCenter | loNoFlicker | loNoClicks | loNoMoveUp | loHCenter);
+        label->SetBounds(59, 5, 106, 16);
+        label->SetStyle(TQuickLabelStyle::QL_RoundedSubtle);
+        label->SetAlignment(TAlignment::taCenter);
+        TQuickFont& f = label->QuickFont();
+        f.SetName("Arial");
+        f.SetHeight(9.0f);
+        f.SetAspect(1.0f);
+        f.SetWeight(0.5f);
+        f.SetSharpness(1.0f);
+        f.XSpacing = double(0.65f);
+        f.YSpacing = 1.0;
+        f.MaxXSpacing = 8.0;
+        f.SetColor(12038306);
+        label->SetCaption(u"STATUS");
+        label->SetColor(5459268);
+        label->SetEnabled(false);
+        label->SetParent(panel);
+        status = new TSwitchSelector(form.get());
+        status->SetBounds(11, 14, 41, 28);
+        status->Hint = u"|^b^aStatus";
+        status->SetNumCols(1);
+        status->SetNumRows(2);
+        status->SetValue(1);
+        status->SetDefaultValue(1);
+        status->SetTransparent(true);
+        status->QuickFont().SetName("P_SmallBold");
+        status->QuickFont().SetColor(12828601);
+        status->SetBorderColor(1447446);
+        TStringList caps;
+        caps.Add(u"Off");
+        caps.Add(u"On");
+        status->SetCaptions(caps);
+        status->SetParent(panel);
+        panel->SetQuickFlags(panel->QuickFlags() | qfNoFlicker);
+    }
+};
+
+class EditorTreeGolden : public AppTest {
+protected:
+    static void SetUpTestSuite() {
+        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
+        TextStartup();
+    }
+    // Scales the tree as the editor's creation does, to a main display of Ppi.
+    static std::vector<uint32_t> Render(EditorTree& t, int32_t ppi, int32_t& w, int32_t& h) {
+        TDispMetrics m;
+        m.SetPPI(ppi);
+        TDispMetrics* saved = MainMetrics;
+        MainMetrics = &m;
+        ScaleFormToMetrics(t.form.get());
+        MainMetrics = saved;
+        w = t.panel->Width();
+        h = t.panel->Height();
+        TDIB out(w, h, 32);
+        out.FillRect(TRect{0, 0, w, h}, 0xFF000000u);
+        PaintControlToSurface(t.panel, out, 0, 0);
+        std::vector<uint32_t> px(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = out.GetPixel(x, y);
+        ApplyDisplayMetrics(t.form.get(), BaseMetrics);
+        return px;
+    }
+};
+
+TEST_F(EditorTreeGolden, EditorTreeMatchesItsGoldenImageAtEachResolution) {
+    struct Case {
+        int32_t ppi, width, height;
+    } cases[] = {{96, 170, 55}, {144, 255, 83}, {192, 340, 110}};
+    for (const Case& c : cases) {
+        EditorTree tree;
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> px = Render(tree, c.ppi, w, h);
+        EXPECT_EQ(w, c.width) << c.ppi;
+        EXPECT_EQ(h, c.height) << c.ppi;
+        EXPECT_EQ(tree.status->Value(), 1) << "a new editor shows the switch on";
+        EXPECT_FALSE(tree.label->Enabled());
+        EXPECT_EQ("", velto::test::MatchGolden("editor-tree-" + std::to_string(c.ppi), px, w, h)) << c.ppi;
+    }
+}
+
+} // namespace
