@@ -57,9 +57,9 @@ CLI::Validator Level() {
 }
 
 // Builds the commands over one Args: each option given appends its value
-// to args.options[name], each argument to args.positional in order.
-// The callbacks keep a reference to the Args, never to the builder: they run
-// in parse, after Define has returned.
+// to args.options[name], each argument to args.positional in order. The
+// callbacks run during parsing, after the builder is gone: they hold the
+// Args, never the builder.
 class Builder {
 public:
     Builder(CLI::App& app, Args& args) : app_(app), args_(args) {}

@@ -48,7 +48,9 @@ TEST(AvxState, EntriesWithWideKernelsReturnWithCleanUpperState) {
         IppStatus (*run)(std::vector<Ipp8u>&, std::vector<Ipp8u>&, std::vector<Ipp8u>&, const Ipp8u*);
     } cases[] = {
         {"ippiAlphaPremul_8u_AC4IR",
-         [](auto& a, auto&, auto&, const Ipp8u*) { return ippiAlphaPremul_8u_AC4IR(a.data(), W * 4, {W, H}); }},
+         [](auto& a, auto&, auto&, const Ipp8u*) {
+             return ippiAlphaPremul_8u_AC4IR(a.data(), W * 4, {W, H});
+         }},
         {"ippiAlphaPremul_8u_AC4R",
          [](auto& a, auto&, auto& d, const Ipp8u*) {
              return ippiAlphaPremul_8u_AC4R(a.data(), W * 4, d.data(), W * 4, {W, H});
@@ -67,7 +69,9 @@ TEST(AvxState, EntriesWithWideKernelsReturnWithCleanUpperState) {
              return ippiCopy_8u_AC4C3R(a.data(), W * 4, d.data(), W * 3, {W, H});
          }},
         {"ippiSet_8u_C3R",
-         [](auto&, auto&, auto& d, const Ipp8u* v) { return ippiSet_8u_C3R(v, d.data(), W * 3, {W, H}); }},
+         [](auto&, auto&, auto& d, const Ipp8u* v) {
+             return ippiSet_8u_C3R(v, d.data(), W * 3, {W, H});
+         }},
     };
     for (const Case& c : cases) {
         Clean();
