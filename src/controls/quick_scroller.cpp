@@ -637,13 +637,32 @@ void TQuickScroller::DragDown(TMouseButton Button, TShiftState Shift, int32_t X,
         dragMode_ = 2;
         return;
     }
+    const bool select = options_ & nbCanSelect;
+    if (select && Button == TMouseButton::mbRight && (Shift & ssCtrl)) {
+        // The whole movable range.
+        ChangePosition(0, moveMax_ - moveMin_, moveMin_);
+        ReleaseChange();
+        return;
+    }
     CaptureMouse(this);
+    // The end zones of a selection knob: its outer thirds, at most 7 (24 for touch) pixels.
+    const int32_t zone = std::min(len / 3, ScaledPx((Shift & (ssTouch | ssPen)) ? 24 : 7));
     if (relative) {
         dragMode_ = 1;
         TQuickScroller* target = LinkedScroller ? LinkedScroller : this;
         dragAnchor_ = target->position_;
         dragSel_ = target->selLength_;
+        if (select && !LinkedScroller) dragAnchor_ += dragSel_ / 2;
+        relPixels_[0] = relPixels_[1] = 0;
         endlessOwned_ = StartEndlessDrag(ClientToScreen(TPoint{X, Y}), Shift);
+    } else if (select && OnKnob && !(Shift & ssCtrl) && along - knobPixel_ < zone) {
+        dragMode_ = 3;
+    } else if (select && OnKnob && !(Shift & ssCtrl) && knobPixel_ + len - along <= zone) {
+        dragMode_ = 4;
+    } else if (select && !OnKnob && (Shift & ssCtrl)) {
+        // A new selection from the pressed value, its end following the pointer.
+        ChangePosition(cpMaySmooth, selMin_, PixelToValue(along));
+        dragMode_ = 4;
     } else {
         dragMode_ = 0;
         savedEndless_ = options_ & nbEndless;
@@ -667,11 +686,33 @@ void TQuickScroller::DragMove(TShiftState Shift, int32_t X, int32_t Y) {
         ChangePosition(cpMaySmooth | cpRecordVelocity | clamp, selLength_, v);
     } else if (dragMode_ == 1) {
         const TPoint d = EndlessDragMove(ClientToScreen(TPoint{X, Y}));
-        const int32_t delta = h ? d.X : d.Y;
+        const int32_t delta = h ? d.X : d.Y, cross = h ? d.Y : d.X;
+        if (delta == 0 && cross == 0) return;
+        if ((options_ & nbCanSelect) && !LinkedScroller) {
+            // Across the axis the selection zooms around its centre; along it, it moves (not with Ctrl).
+            relPixels_[1] += cross;
+            if (!(Shift & ssCtrl)) dragAnchor_ += delta * double(MoveSpeed);
+            const double sel = std::max(selMin_, dragSel_ * std::exp(relPixels_[1] / 100.0));
+            const double len = std::min(sel, max_ - min_);
+            const double p = std::clamp(dragAnchor_ - len / 2, min_, max_ - len);
+            ChangePosition(cpMaySmooth | cpRecordVelocity, len, p);
+            return;
+        }
         if (delta == 0) return;
         dragAnchor_ += delta * double(MoveSpeed);
         TQuickScroller* target = LinkedScroller ? LinkedScroller : this;
         target->ChangePosition(cpMaySmooth | cpRecordVelocity, target->selLength_, dragAnchor_);
+    } else if (dragMode_ == 3 || dragMode_ == 4) {
+        // One end of the selection against the other, keeping at least SelMin.
+        const double v = PixelToValue(h ? X : Y);
+        const double end = position_ + selLength_;
+        if (dragMode_ == 3) {
+            const double p = std::max(moveMin_, std::min(v, end - selMin_));
+            ChangePosition(cpMaySmooth | cpRecordVelocity, end - p, p);
+        } else {
+            const double e = std::min(moveMax_, std::max(v, position_ + selMin_));
+            ChangePosition(cpMaySmooth | cpRecordVelocity, e - position_, position_);
+        }
     }
 }
 

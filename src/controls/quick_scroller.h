@@ -280,7 +280,8 @@ private:
     TQuickScrollerStyle style_ = TQuickScrollerStyle::ssDefault;
     TNumBarOptions options_ = nbHideArrows | nbSlideKnob;
     int32_t knobExtent_ = 0, trackStart_ = 0, trackLength_ = 0, knobPixel_ = 0;
-    int32_t dragMode_ = -1; // -1 none, 0 absolute, 1 relative (endless)
+    // -1 none, 0 absolute, 1 relative (endless), 2 an arrow beside the knob, 3 and 4 a selection end.
+    int32_t dragMode_ = -1;
     bool keyPending_ = false;
     bool endlessOwned_ = false;
     bool savedEndless_ = false;

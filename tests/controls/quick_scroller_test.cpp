@@ -336,6 +336,20 @@ TEST_F(Scrollers, ElasticOvershootIsCompressedAndReturnsToTheMovableRangeOnRelea
     sc->ChangePosition(0, 0, -40);
     sc->ReleaseChange();
     EXPECT_EQ(sc->Position(), 0);
+    // Dragged by the knob past the end, then let go.
+    Show();
+    const TPoint a = sc->ClientToScreen(TPoint{sc->KnobPixel() + 5, 10});
+    OsInjectMouseMove(a.X, a.Y);
+    OsInjectMouseButton(0, true);
+    Pump();
+    OsInjectMouseMove(a.X + 260, a.Y);
+    Pump();
+    EXPECT_GT(sc->Position(), 100);
+    EXPECT_GT(sc->ShownPosition(), 100);
+    EXPECT_LT(sc->ShownPosition(), sc->Position()) << "compressed";
+    OsInjectMouseButton(0, false);
+    Pump();
+    EXPECT_EQ(sc->Position(), 100);
 }
 
 TEST_F(Scrollers, PageSnapRoundsToWholePagesAndAPageSizeOfZeroOrLessMeansNoPages) {
@@ -507,6 +521,46 @@ TEST_F(Scrollers, AbsoluteDragPlacesTheKnobCentreUnderThePointer) {
     OsInjectMouseButton(0, false);
     Pump();
     EXPECT_EQ(sc->DragMode(), -1);
+}
+
+TEST_F(Scrollers, SelectionEndsDragAgainstEachOtherKeepingTheSmallestLength) {
+    sc->SetOptions(nbHideArrows | nbCanSelect);
+    sc->SetRange(5, 100, 0);
+    sc->ChangePosition(0, 20, 20);
+    Show();
+    ASSERT_EQ(sc->Knob()->Width(), sc->ValueToPixel(40) - sc->ValueToPixel(20));
+    auto drag = [&](int32_t from, int32_t to) {
+        const TPoint a = sc->ClientToScreen(TPoint{from, 10});
+        OsInjectMouseMove(a.X, a.Y);
+        OsInjectMouseButton(0, true);
+        Pump();
+        OsInjectMouseMove(a.X + (to - from), a.Y);
+        Pump();
+        OsInjectMouseButton(0, false);
+        Pump();
+    };
+    // The end: from just inside the knob's right edge to 30 pixels further.
+    const int32_t right = sc->KnobPixel() + sc->Knob()->Width() - 2;
+    drag(right, right + 30);
+    EXPECT_EQ(sc->Position(), 20);
+    EXPECT_DOUBLE_EQ(sc->SelLength(), sc->PixelToValue(right + 30) - 20);
+    EXPECT_GT(sc->SelLength(), 30);
+    // The start, pushed past the end: the selection keeps SelMin.
+    const int32_t left = sc->KnobPixel() + 1;
+    const double end = sc->Position() + sc->SelLength();
+    drag(left, left + 400);
+    EXPECT_EQ(sc->SelLength(), 5);
+    EXPECT_EQ(sc->Position(), end - 5);
+    // A Ctrl right press selects the whole movable range.
+    const TPoint m = sc->ClientToScreen(TPoint{150, 10});
+    OsInjectMouseMove(m.X, m.Y);
+    OsInjectKey(OS_VK_CONTROL, true);
+    OsInjectMouseButton(1, true);
+    OsInjectMouseButton(1, false);
+    OsInjectKey(OS_VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(sc->Position(), 0);
+    EXPECT_EQ(sc->SelLength(), 100);
 }
 
 TEST_F(Scrollers, EndlessDragKeepsGoingAcrossTheScreenEdge) {
