@@ -7,6 +7,7 @@
 #include "framework/messages.h"
 #include "platform/input.h"
 #include "platform/timer.h"
+#include "text/quick_font.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
 
@@ -463,6 +464,7 @@ void TQuickScroller::UpdateLayout() {
         else
             ext = int32_t((2 * u + trackLength_) / (std::max(0.0, range) + 1));
         ext = std::max(ext, minLen);
+        if (options_ & nbShowNumber) ext = std::max(ext, NumberWidth() + ScaledPx(16));
         if (OnSetKnobWidth) OnSetKnobWidth(this, ext);
         ext = std::min(ext, trackLength_);
         if ((options_ & nbSnapKnobWidth) && style_ == TQuickScrollerStyle::ssDefault) {
@@ -476,6 +478,18 @@ void TQuickScroller::UpdateLayout() {
     inLayout_ = false;
     PlaceKnob();
     Invalidate();
+}
+
+int32_t TQuickScroller::NumberWidth() {
+    // The widest of the numbers the knob may show: |Min| and |Max|.
+    int32_t widest = 0;
+    for (double v : {std::abs(min_), std::abs(max_)}) {
+        const std::string s = std::to_string(int64_t(std::nearbyint(v)));
+        int32_t w = 0, h = 0;
+        knob_->QuickFont().TextExtentInt(std::u16string(s.begin(), s.end()), 0, w, h);
+        widest = std::max(widest, w);
+    }
+    return widest;
 }
 
 void TQuickScroller::PlaceKnob() {

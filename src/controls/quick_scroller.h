@@ -235,6 +235,7 @@ protected:
     // Arrows, track and knob from the size, options and range.
     void UpdateLayout();
     void PlaceKnob();
+    int32_t NumberWidth();
     void StyleButtons();
     void StopSmoothing();
     void StopArrowRepeat();

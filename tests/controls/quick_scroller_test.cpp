@@ -16,6 +16,7 @@
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
 #include "text/font_aliases.h"
+#include "text/quick_font.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
 
@@ -414,8 +415,16 @@ TEST_F(Scrollers, KnobLengthFollowsTheRangeWithinItsMinimumAndTheTrack) {
         EXPECT_EQ(sc->KnobExtent(), expected) << c.options << " " << c.width << " " << c.max;
         EXPECT_EQ(sc->Knob()->Width(), expected);
     }
-    sc->SetOptions(nbHideArrows);
+    // With the number shown: at least the widest of |Min| and |Max| plus 16.
+    sc->SetOptions(nbHideArrows | nbShowNumber);
     sc->SetBounds(10, 10, 200, 20);
+    sc->SetRange(0, 100, -123456);
+    int32_t w = 0, h = 0;
+    sc->Knob()->QuickFont().TextExtentInt(u"123456", 0, w, h);
+    ASSERT_GT(w, 22);
+    EXPECT_EQ(sc->KnobExtent(), w + 16);
+    EXPECT_EQ(sc->Knob()->Caption(), u"0");
+    sc->SetOptions(nbHideArrows);
     sc->SetRange(0, 100, 0);
     sc->OnSetKnobWidth = [](TObject*, int32_t& w) { w = 500; };
     sc->SetArrowsWidth(23);
