@@ -1,8 +1,12 @@
 // The effect's ProcessBlock through its slot table, on the real signal
 // companion: with the switch on against a plain scalar long double loop of
-// the same recurrence, with it off against memcpy of the same bytes.
+// the same recurrence, with it off against memcpy of the same bytes. Hosts
+// that split blocks at automation points send 1 to 32 frames, so small
+// blocks are paired with the chain limit: ProcessBlock's cost per frame over
+// long blocks, times the frames.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +82,39 @@ void FilterPeer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
+// In place, as hosts that hand the same buffer for input and output call it.
+void FilterInPlaceOurs(benchmark::State& state) {
+    const int frames = int(state.range(0));
+    TVeltoPlugObject* o = Instance(state, 1);
+    if (!o) return;
+    std::vector<float> io = Input(size_t(frames));
+    for (auto _ : state) {
+        o->Table->ProcessBlock(o, io.data(), io.data(), frames);
+        benchmark::DoNotOptimize(io.data());
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    o->Table->Discard(o);
+}
+
+// The chain limit for `frames` frames: ProcessBlock's own cost per frame over
+// 4096-frame blocks (where the x87 dependency chain, not the per-block work,
+// sets the pace), times the frames (manual time).
+void ChainLimit(benchmark::State& state) {
+    const int frames = int(state.range(0)), run = 4096;
+    TVeltoPlugObject* o = Instance(state, 1);
+    if (!o) return;
+    std::vector<float> in = Input(size_t(run)), out(in.size());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        o->Table->ProcessBlock(o, in.data(), out.data(), run);
+        benchmark::DoNotOptimize(out.data());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds * frames / run);
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    o->Table->Discard(o);
+}
+
 void BypassOurs(benchmark::State& state) {
     const int frames = int(state.range(0));
     TVeltoPlugObject* o = Instance(state, 0);
@@ -106,6 +143,23 @@ void BypassPeer(benchmark::State& state) {
 
 BENCHMARK(FilterOurs)->Name("process-switch-on-vs-scalar-loop/ours")->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(FilterPeer)->Name("process-switch-on-vs-scalar-loop/peer")->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(FilterOurs)->Name("process-switch-on-vs-chain-limit/ours")->Arg(1)->Arg(8)->Arg(32);
+// The chain limit's reported time is a fraction frames / 4096 of the time it
+// runs: its minimum time is scaled alike so each figure runs about as long.
+BENCHMARK(ChainLimit)->Name("process-switch-on-vs-chain-limit/peer")->Arg(1)->UseManualTime()->MinTime(0.5 / 4096);
+BENCHMARK(ChainLimit)->Name("process-switch-on-vs-chain-limit/peer")->Arg(8)->UseManualTime()->MinTime(0.5 / 512);
+BENCHMARK(ChainLimit)->Name("process-switch-on-vs-chain-limit/peer")->Arg(32)->UseManualTime()->MinTime(0.5 / 128);
+BENCHMARK(FilterInPlaceOurs)->Name("process-switch-on-in-place-vs-chain-limit/ours")->Arg(8)->Arg(512);
+BENCHMARK(ChainLimit)
+    ->Name("process-switch-on-in-place-vs-chain-limit/peer")
+    ->Arg(8)
+    ->UseManualTime()
+    ->MinTime(0.5 / 512);
+BENCHMARK(ChainLimit)
+    ->Name("process-switch-on-in-place-vs-chain-limit/peer")
+    ->Arg(512)
+    ->UseManualTime()
+    ->MinTime(0.5 / 8);
 BENCHMARK(BypassOurs)->Name("process-switch-off-vs-memcpy/ours")->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BypassPeer)->Name("process-switch-off-vs-memcpy/peer")->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK_MAIN();

@@ -14,7 +14,9 @@ medians = {}
 for b in report.get("benchmarks", []):
     if b.get("aggregate_name") != "median":
         continue
-    name = b["run_name"]
+    # Run options Google Benchmark appends to names are not part of a pair's
+    # name (a peer may need manual time or its own minimum time).
+    name = re.sub(r"/(manual_time|real_time|min_time:[^/]*|iterations:[^/]*)", "", b["run_name"])
     m = re.match(r"^(.*?)/(ours|peer)(/.*)?$", name)
     if not m:
         continue

@@ -1,6 +1,7 @@
 // Pixel operations against pixman doing the same work on the same memory,
-// or against a plain scalar loop of the same arithmetic where pixman has no
-// such operation, on the editor's size (170 x 55) and a full-HD surface.
+// or against the plain loop of the same arithmetic (as the compiler
+// vectorises it) where pixman has no such operation, on the editor's size
+// (170 x 55) and a full-HD surface.
 // The signal library is loaded, as in the plug-in; "-fallback" figures run
 // our own kernels with the library's entry taken out of the table.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -260,8 +262,8 @@ void Compose32On24Scalar(benchmark::State& st, Size s) {
     }
 }
 
-// ---- Box blur: 3 x 3 mean in place, against pixman's convolution filter
-// with the same 3 x 3 box from a copy of the pixels.
+// ---- Box blur: 3 x 3 mean in place, against the sliding-sum loop a caller
+// would write (pixman's generic convolution is no fair peer for a box).
 
 void BoxOurs(benchmark::State& st, Size s) {
     NEED(ippiFilterBox_8u_C4IR);
@@ -281,15 +283,32 @@ void BoxFallback(benchmark::State& st, Size s) {
     }
 }
 void BoxPeer(benchmark::State& st, Size s) {
-    Surface src(s.Width, s.Height, 1), d(s.Width, s.Height, 2);
-    pixman_fixed_t params[2 + 9];
-    params[0] = pixman_int_to_fixed(3);
-    params[1] = pixman_int_to_fixed(3);
-    for (int i = 0; i < 9; ++i) params[2 + i] = pixman_double_to_fixed(1.0 / 9);
-    pixman_image_set_filter(src.Image, PIXMAN_FILTER_CONVOLUTION, params, 11);
+    Surface d(s.Width, s.Height, 1);
+    const int w = s.Width, h = s.Height, ow = w - 2, oh = h - 2;
+    std::vector<uint32_t> col(size_t(w) * 4);
+    std::vector<uint8_t> out(size_t(ow) * oh * 4);
     for (auto _ : st) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src.Image, nullptr, d.Image, 1, 1, 0, 0, 1, 1, s.Width - 2,
-                                 s.Height - 2);
+        const uint8_t* px = reinterpret_cast<const uint8_t*>(d.Bits.data());
+        std::fill(col.begin(), col.end(), 0u);
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < w * 4; ++i) col[size_t(i)] += px[size_t(y) * w * 4 + size_t(i)];
+        for (int y = 0; y < oh; ++y) {
+            if (y > 0)
+                for (int i = 0; i < w * 4; ++i)
+                    col[size_t(i)] += px[size_t(y + 2) * w * 4 + size_t(i)] - px[size_t(y - 1) * w * 4 + size_t(i)];
+            uint8_t* o = &out[size_t(y) * ow * 4];
+            for (int c = 0; c < 4; ++c) {
+                uint32_t sum = col[size_t(c)] + col[size_t(4 + c)] + col[size_t(8 + c)];
+                for (int x = 0;; ++x) {
+                    o[x * 4 + c] = uint8_t((sum + 4) / 9);
+                    if (x + 1 == ow) break;
+                    sum += col[size_t((x + 3) * 4 + c)] - col[size_t(x * 4 + c)];
+                }
+            }
+        }
+        uint8_t* dst = reinterpret_cast<uint8_t*>(d.Bits.data());
+        for (int y = 0; y < oh; ++y)
+            std::memcpy(dst + (size_t(y + 1) * w + 1) * 4, &out[size_t(y) * ow * 4], size_t(ow) * 4);
         benchmark::ClobberMemory();
     }
 }
@@ -331,30 +350,30 @@ void Scale24Scalar(benchmark::State& st, Size s) {
     }
 }
 
-// NAME at both sizes against a peer named in the figure ("pixman", "scalar").
+// NAME at both sizes against a peer named in the figure ("pixman", "plain-loop").
 #define BENCH_PAIR(name, vs, ours, peer)                                                                               \
     BENCHMARK_CAPTURE(ours, x, kSmall)->Name(std::string(name "-170x55-vs-" vs "/ours"));                              \
     BENCHMARK_CAPTURE(peer, x, kSmall)->Name(std::string(name "-170x55-vs-" vs "/peer"));                              \
     BENCHMARK_CAPTURE(ours, x, kLarge)->Name(std::string(name "-1080p-vs-" vs "/ours"));                               \
     BENCHMARK_CAPTURE(peer, x, kLarge)->Name(std::string(name "-1080p-vs-" vs "/peer"))
 #define PIXEL_PAIR(name, ours, peer) BENCH_PAIR(name, "pixman", ours, peer)
-#define SCALAR_PAIR(name, ours, peer) BENCH_PAIR(name, "scalar", ours, peer)
+#define LOOP_PAIR(name, ours, peer) BENCH_PAIR(name, "plain-loop", ours, peer)
 
 PIXEL_PAIR("fillrect-opaque", FillOpaqueOurs, FillOpaquePeer);
 PIXEL_PAIR("fillrect-opaque-fallback", FillOpaqueFallback, FillOpaquePeer);
 PIXEL_PAIR("fillrect-opacity128", FillHalfOurs, FillHalfPeer);
 PIXEL_PAIR("blendrect-over", BlendOverOurs, BlendOverPeer);
 PIXEL_PAIR("blendrect-opacity100", BlendOpacityOurs, BlendOpacityPeer);
-PIXEL_PAIR("boxblur-3x3", BoxOurs, BoxPeer);
-PIXEL_PAIR("boxblur-3x3-fallback", BoxFallback, BoxPeer);
+BENCH_PAIR("boxblur-3x3", "sliding-sum", BoxOurs, BoxPeer);
+BENCH_PAIR("boxblur-3x3-fallback", "sliding-sum", BoxFallback, BoxPeer);
 
-SCALAR_PAIR("alphacompose-a180", ComposeOurs, ComposeScalar);
-SCALAR_PAIR("alphacompose-a180-fallback", ComposeFallback, ComposeScalar);
-SCALAR_PAIR("alphacompose-32on24", Compose32On24Ours, Compose32On24Scalar);
-SCALAR_PAIR("alphacompose3-over", Compose3Ours, Compose3Scalar);
-SCALAR_PAIR("alphacompose3-over-fallback", Compose3Fallback, Compose3Scalar);
-SCALAR_PAIR("scalerect24-0.75", Scale24Ours, Scale24Scalar);
-SCALAR_PAIR("scalerect24-0.75-fallback", Scale24Fallback, Scale24Scalar);
+LOOP_PAIR("alphacompose-a180", ComposeOurs, ComposeScalar);
+LOOP_PAIR("alphacompose-a180-fallback", ComposeFallback, ComposeScalar);
+LOOP_PAIR("alphacompose-32on24", Compose32On24Ours, Compose32On24Scalar);
+LOOP_PAIR("alphacompose3-over", Compose3Ours, Compose3Scalar);
+LOOP_PAIR("alphacompose3-over-fallback", Compose3Fallback, Compose3Scalar);
+LOOP_PAIR("scalerect24-0.75", Scale24Ours, Scale24Scalar);
+LOOP_PAIR("scalerect24-0.75-fallback", Scale24Fallback, Scale24Scalar);
 
 } // namespace
 

@@ -122,15 +122,15 @@ void OursMulC32fI(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-// The straightforward scalar loop, kept scalar.
-__attribute__((noinline, optimize("no-tree-vectorize"))) void ScalarMulC(float v, float* p, int n) {
+// The straightforward loop, as the compiler vectorises it.
+__attribute__((noinline)) void PlainMulC(float v, float* p, int n) {
     for (int i = 0; i < n; ++i) p[i] *= v;
 }
 void PeerMulC32fI(benchmark::State& state) {
     int n = int(state.range(0) / 4);
     std::vector<Ipp32f> a(size_t(n), 1.0f);
     for (auto _ : state) {
-        ScalarMulC(0.999f, a.data(), n);
+        PlainMulC(0.999f, a.data(), n);
         benchmark::DoNotOptimize(a.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -152,10 +152,14 @@ void OursConvert(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-__attribute__((noinline, optimize("no-tree-vectorize"))) void ScalarConvert(const float* s, int32_t* d, int n) {
+// The loop a caller would write: clamp, then lrint (inlined to one
+// conversion instruction once errno is not asked for; the compiler may
+// vectorise the rest).
+__attribute__((noinline, optimize("no-math-errno"))) void LrintConvert(const float* s, int32_t* d, int n) {
     for (int i = 0; i < n; ++i) {
-        double v = std::nearbyint(double(s[i]) * 2147483648.0);
-        d[i] = v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
+        double v = double(s[i]) * 2147483648.0;
+        v = v > 2147483647.0 ? 2147483647.0 : v < -2147483648.0 ? -2147483648.0 : v;
+        d[i] = int32_t(std::lrint(v));
     }
 }
 void PeerConvert(benchmark::State& state) {
@@ -163,7 +167,7 @@ void PeerConvert(benchmark::State& state) {
     std::vector<Ipp32f> a(static_cast<size_t>(n), 0.25f);
     std::vector<Ipp32s> b(static_cast<size_t>(n));
     for (auto _ : state) {
-        ScalarConvert(a.data(), b.data(), n);
+        LrintConvert(a.data(), b.data(), n);
         benchmark::DoNotOptimize(b.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -188,12 +192,12 @@ BENCHMARK(OursSet32s)->Name("ippsSet_32s-512-vs-memset/ours")->Arg(512 * 4);
 BENCHMARK(PeerSet32s)->Name("ippsSet_32s-512-vs-memset/peer")->Arg(512 * 4);
 BENCHMARK(OursSet32s)->Name("ippsSet_32s-1MiB-vs-memset/ours")->Arg(1 << 20);
 BENCHMARK(PeerSet32s)->Name("ippsSet_32s-1MiB-vs-memset/peer")->Arg(1 << 20);
-BENCHMARK(OursMulC32fI)->Name("ippsMulC_32f_I-512-vs-scalar/ours")->Arg(512 * 4);
-BENCHMARK(PeerMulC32fI)->Name("ippsMulC_32f_I-512-vs-scalar/peer")->Arg(512 * 4);
-BENCHMARK(OursMulC32fI)->Name("ippsMulC_32f_I-1MiB-vs-scalar/ours")->Arg(1 << 20);
-BENCHMARK(PeerMulC32fI)->Name("ippsMulC_32f_I-1MiB-vs-scalar/peer")->Arg(1 << 20);
-BENCHMARK(OursConvert)->Name("ippsConvert_32f32s_Sfs-512-vs-scalar/ours")->Arg(512 * 4);
-BENCHMARK(PeerConvert)->Name("ippsConvert_32f32s_Sfs-512-vs-scalar/peer")->Arg(512 * 4);
-BENCHMARK(OursConvert)->Name("ippsConvert_32f32s_Sfs-1MiB-vs-scalar/ours")->Arg(1 << 20);
-BENCHMARK(PeerConvert)->Name("ippsConvert_32f32s_Sfs-1MiB-vs-scalar/peer")->Arg(1 << 20);
+BENCHMARK(OursMulC32fI)->Name("ippsMulC_32f_I-512-vs-autovectorised/ours")->Arg(512 * 4);
+BENCHMARK(PeerMulC32fI)->Name("ippsMulC_32f_I-512-vs-autovectorised/peer")->Arg(512 * 4);
+BENCHMARK(OursMulC32fI)->Name("ippsMulC_32f_I-1MiB-vs-autovectorised/ours")->Arg(1 << 20);
+BENCHMARK(PeerMulC32fI)->Name("ippsMulC_32f_I-1MiB-vs-autovectorised/peer")->Arg(1 << 20);
+BENCHMARK(OursConvert)->Name("ippsConvert_32f32s_Sfs-512-vs-lrint-loop/ours")->Arg(512 * 4);
+BENCHMARK(PeerConvert)->Name("ippsConvert_32f32s_Sfs-512-vs-lrint-loop/peer")->Arg(512 * 4);
+BENCHMARK(OursConvert)->Name("ippsConvert_32f32s_Sfs-1MiB-vs-lrint-loop/ours")->Arg(1 << 20);
+BENCHMARK(PeerConvert)->Name("ippsConvert_32f32s_Sfs-1MiB-vs-lrint-loop/peer")->Arg(1 << 20);
 BENCHMARK_MAIN();

@@ -1,4 +1,4 @@
-// velto-host editor SCRIPT [--capture-dir DIR]: opens the editor in a host
+// velto-host editor SCRIPT [--capture-dir DIR] [--ppi N]: opens the editor in a host
 // window on the desktop and plays a script of input on it, one action a
 // line, printing each action ("> " and the line) and every request,
 // parameter notification and hint the plug-in sends, one line each, in the
@@ -277,7 +277,7 @@ private:
 int CmdEditor(const Args& a) {
     const bool window = a.Has("--window");
     if (a.positional.size() > 1 || (a.positional.empty() && !window))
-        throw UsageError("usage: velto-host editor [SCRIPT] [--capture-dir DIR] [--window]");
+        throw UsageError("usage: velto-host editor [SCRIPT] [--capture-dir DIR] [--ppi N] [--window]");
     std::vector<Action> actions;
     try {
         // With a real window and no script, the editor is simply shown.
@@ -287,6 +287,8 @@ int CmdEditor(const Args& a) {
         std::fprintf(stderr, "velto-host: %s\n", e.what());
         return 2;
     }
+    // Before the library loads: it reads the resolution once.
+    if (a.Has("--ppi")) UseMonitorResolution(uint32_t(ParseInteger("--ppi", a.Get("--ppi"), 96, 384)));
     // Virtual time before anything starts a timer: the run is repeatable.
     OsUseTestClock(true, 0);
     PluginLibrary library(a.plugin);

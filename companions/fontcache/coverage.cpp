@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/div255.h"
+
 namespace fontcache {
 
 void BuildTransferCurve(uint8_t curve[256], double steepness, double gamma) {
@@ -61,9 +63,9 @@ void Dilate(TMask& mask) {
 
 namespace {
 
-// Rounded v / 255, exact for v <= 65535 (the vector path below computes the
-// same in 16-bit lanes, so both paths give identical pixels).
-inline uint32_t Div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+// The vector path below computes Div255Round in 16-bit lanes, so both paths
+// give identical pixels.
+constexpr uint32_t Div255(uint32_t v) { return Div255Round(v); }
 
 struct TBlendColor {
     uint32_t Packed; // the colour with its channels clamped to alpha

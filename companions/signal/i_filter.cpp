@@ -106,15 +106,31 @@ template <int n, class Divide> void BoxRowFastN(const int* col, int width, int m
     __m128i sum = _mm_setzero_si128();
     for (int i = 0; i < mw; ++i)
         sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i * n)));
-    for (int x = 0;; ++x) {
+    auto delta = [&](int x) {
+        return _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(col + (x + mw) * n)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x * n)));
+    };
+    int x = 0;
+    if (n == 4) {
+        // Four pixels a step: the four window sums first (only the sliding
+        // adds depend on each other), then four independent divisions and
+        // one 16-byte store.
+        for (; x + 4 <= width; x += 4) {
+            const __m128i s0 = sum, s1 = _mm_add_epi32(s0, delta(x));
+            const __m128i s2 = _mm_add_epi32(s1, delta(x + 1)), s3 = _mm_add_epi32(s2, delta(x + 2));
+            const __m128i lo = _mm_packs_epi32(divide(s0), divide(s1)), hi = _mm_packs_epi32(divide(s2), divide(s3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_packus_epi16(lo, hi));
+            if (x + 4 == width) return;
+            sum = _mm_add_epi32(s3, delta(x + 3));
+        }
+    }
+    for (;; ++x) {
         __m128i q = divide(sum);
         q = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
         const int px = _mm_cvtsi128_si32(q);
         std::memcpy(d + x * n, &px, size_t(n)); // n == 3 leaves the fourth lane unused
         if (x + 1 == width) break;
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + (x + mw) * n));
-        const __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x * n));
-        sum = _mm_add_epi32(sum, _mm_sub_epi32(in, out));
+        sum = _mm_add_epi32(sum, delta(x));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
 #include "controls/quick_btn.h"
+#include "controls/quick_scroller.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
 #include "effect/synth_res_module.h"
@@ -65,8 +66,10 @@ void FreeTouchStep() {
 }
 
 // The button unit's finalisation releases the shared animation timer (it
-// drops any step still registered) before the timer window goes.
+// drops any step still registered) before the timer window goes; the
+// scrollers' repeat timer goes first.
 void FinishTimers() {
+    FinalizeScrollerRepeat();
     QuickBtnUnitFinish();
     FinalizeQuickTimers();
 }

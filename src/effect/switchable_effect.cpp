@@ -61,7 +61,8 @@ TTestPlug::TTestPlug(THostLink* host, VpWord tag) : TNativeVeltoPlug(host, tag) 
 
 TTestPlug::~TTestPlug() {
     TSynthEditorForm* editor = Editor();
-    if (!editor || !IsMenuOpen()) return;
+    TQuickPopupMenu* open = OpenQuickMenu();
+    if (!editor || !open || !open->PopupComponent || open->PopupComponent->Owner() != editor) return;
     // The menu's loop runs inside the editor's own handling of the right
     // click: the menu closes now, the editor is released once that returns.
     editor->Plug = nullptr;

@@ -152,6 +152,10 @@ bool LibSet(uint8_t* dst, ptrdiff_t stride, int bpp, int w, int h, uint32_t v) {
     // 32-bit rows through the 32-bit vector set, one call per row (the
     // entry takes whole words, so rows must be word-aligned).
     if (!Signal.ippsSet_32s || (reinterpret_cast<uintptr_t>(dst) & 3) || (stride & 3)) return false;
+    // Rows that follow each other in memory (the surface's full width) are
+    // one run: one call instead of a call per row.
+    if (stride == ptrdiff_t(w) * 4 && int64_t(w) * h <= INT32_MAX)
+        return Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst), w * h));
     // The entry refuses only bad arguments, which are the same for every row.
     for (int y = 0; y < h; ++y)
         if (!Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst + stride * y), w))) return y > 0;
@@ -894,7 +898,11 @@ void ScaleRect(const PixelSurface& S, PixelRect Rect, double Factor) {
     k = std::min<int64_t>(k, 255);
     uint8_t* dst = S.At(Rect.Left, Rect.Top);
     const Ipp8u kb[3] = {Ipp8u(k), Ipp8u(k), Ipp8u(k)};
-    if (Signal.ippiMulC_8u_C3IRSfs && IntStep(S.Stride) &&
+    // The library's multiply costs more than our vector kernels at every
+    // size (per-call overhead on small rectangles, a slower loop on large
+    // ones), so it serves only the plain reference path.
+    const bool library = &Kernels() == &ReferenceKernels();
+    if (library && Signal.ippiMulC_8u_C3IRSfs && IntStep(S.Stride) &&
         Done(Signal.ippiMulC_8u_C3IRSfs(kb, dst, int(S.Stride), Roi(Rect.Width(), Rect.Height()), scale)))
         return;
     Kernels().MulShiftBytes(dst, S.Stride, Rect.Width() * 3, Rect.Height(), int(k), scale);

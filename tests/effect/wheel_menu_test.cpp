@@ -15,6 +15,7 @@
 #include "menus/menu_window.h"
 #include "platform/window.h"
 #include "support/drive.h"
+#include "support/effect_library_suite.h"
 #include "support/recording_host.h"
 #include "support/registry_fixture.h"
 
@@ -24,23 +25,10 @@ using velto::test::HostCall;
 using velto::test::PlugSlots;
 using velto::test::RecordingHost;
 
-OsLRESULT VELTO_CALL HostProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) { return OsDefWindowProc(w, m, wp, lp); }
-
 class WheelMenu : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        velto::test::ResetRegistry();
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
-        RunLoadSequence();
-        OsWndClass c{};
-        c.proc = HostProc;
-        c.className = u"WheelMenuTestHost";
-        OsRegisterClass(&c);
-    }
-    static void TearDownTestSuite() {
-        OsUnregisterClass(u"WheelMenuTestHost");
-        RunUnloadSequence();
-    }
+    static void SetUpTestSuite() { velto::test::StartEffectLibrary(u"WheelMenuTestHost"); }
+    static void TearDownTestSuite() { velto::test::StopEffectLibrary(u"WheelMenuTestHost"); }
     void SetUp() override {
         OsUseTestClock(true, 5000);
         OsResetInput();

@@ -75,6 +75,28 @@ TEST(SignalLibrary, OpaqueFillsAddsAndSubtractsAgreeWithOurKernels) {
     ExpectSameBytes(Signal.ippiSubC_8u_C3IRSfs, 3, fill(gfx::kModeSubtract, 33), "24-bit subtract");
 }
 
+// Rows without padding are filled by one library call over the whole
+// rectangle: it must stop at the rectangle's end and fill every row.
+TEST(SignalLibrary, OpaqueFillOfRowsWithoutPaddingIsOneRunThatStopsAtTheEnd) {
+    ASSERT_NE(Signal.ippsSet_32s, nullptr);
+    constexpr int W = 7, H = 5;
+    for (int rows : {1, 3, H}) {
+        std::vector<uint32_t> lib(W * H + 2, 0x11223344u), own = lib;
+        const auto fill = [&](std::vector<uint32_t>& px) {
+            gfx::PixelSurface s = gfx::MakeSurface(px.data() + 1, W, H, W * 4, 4);
+            gfx::FillRect(s, {0, 0, W, rows}, 0xC0804020u, 256);
+        };
+        fill(lib);
+        {
+            Without<decltype(Signal.ippsSet_32s)> off(Signal.ippsSet_32s);
+            fill(own);
+        }
+        EXPECT_EQ(lib, own) << rows << " rows";
+        for (size_t i = 0; i < lib.size(); ++i)
+            EXPECT_EQ(lib[i], i >= 1 && i < 1 + size_t(W * rows) ? 0xC0804020u : 0x11223344u) << i;
+    }
+}
+
 TEST(SignalLibrary, PremultiplyAndTwentyFourBitScaleAgreeWithOurKernels) {
     ExpectSameBytes(
         Signal.ippiAlphaPremul_8u_AC4IR, 4, [](Buffer&, Buffer&, Buffer& d) { gfx::Premultiply(d.S, kAll); },

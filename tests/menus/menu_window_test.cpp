@@ -5,6 +5,7 @@
 
 #include "controls/paint_root.h"
 #include "gfx/dib.h"
+#include "platform/touch.h"
 #include "support/menu_fixture.h"
 #include "support/png_golden.h"
 #include "support/signal_library_env.h"
