@@ -58,13 +58,15 @@ CLI::Validator Level() {
 
 // Builds the commands over one Args: each option given appends its value
 // to args.options[name], each argument to args.positional in order.
+// The parser calls the callbacks after the builder is gone (Define returns
+// before the parse): they hold the Args themselves, never the builder.
 class Builder {
 public:
     Builder(CLI::App& app, Args& args) : app_(app), args_(args) {}
 
     CLI::App* Command(const std::string& name, const std::string& what) {
         CLI::App* c = app_.add_subcommand(name, what);
-        c->callback([this, name] { args_.command = name; });
+        c->callback([&args = args_, name] { args.command = name; });
         Plugin(c);
         return c;
     }
@@ -76,7 +78,7 @@ public:
     CLI::Option* Argument(CLI::App* c, const std::string& name, const std::string& what, bool required = true) {
         return c
             ->add_option_function<std::string>(
-                name, [this](const std::string& v) { args_.positional.push_back(v); }, what)
+                name, [&args = args_](const std::string& v) { args.positional.push_back(v); }, what)
             ->required(required)
             ->type_name(name.find("DIR") != std::string::npos ? "DIR" : "FILE");
     }
@@ -84,8 +86,8 @@ public:
         return c
             ->add_option_function<std::vector<std::string>>(
                 name,
-                [this](const std::vector<std::string>& v) {
-                    args_.positional.insert(args_.positional.end(), v.begin(), v.end());
+                [&args = args_](const std::vector<std::string>& v) {
+                    args.positional.insert(args.positional.end(), v.begin(), v.end());
                 },
                 what)
             ->required()
@@ -94,7 +96,7 @@ public:
     CLI::Option* Option(CLI::App* c, const std::string& name, const std::string& type, const std::string& what) {
         return c
             ->add_option_function<std::string>(
-                name, [this, name](const std::string& v) { args_.options[name].push_back(v); }, what)
+                name, [&args = args_, name](const std::string& v) { args.options[name].push_back(v); }, what)
             ->type_name(type);
     }
     // May be given more than once; every value is kept in order.
@@ -102,8 +104,8 @@ public:
         return c
             ->add_option_function<std::vector<std::string>>(
                 name,
-                [this, name](const std::vector<std::string>& v) {
-                    auto& values = args_.options[name];
+                [&args = args_, name](const std::vector<std::string>& v) {
+                    auto& values = args.options[name];
                     values.insert(values.end(), v.begin(), v.end());
                 },
                 what)
@@ -112,7 +114,7 @@ public:
     }
     void Flag(CLI::App* c, const std::string& name, const std::string& what) {
         c->add_flag_function(
-            name, [this, name](int64_t) { args_.options[name].push_back("1"); }, what);
+            name, [&args = args_, name](int64_t) { args.options[name].push_back("1"); }, what);
     }
 
 private:
