@@ -57,9 +57,9 @@ CLI::Validator Level() {
 }
 
 // Builds the commands over one Args: each option given appends its value
-// to args.options[name], each argument to args.positional in order.
-// The parser calls the callbacks after the builder is gone (Define returns
-// before the parse): they hold the Args themselves, never the builder.
+// to args.options[name], each argument to args.positional in order. The
+// callbacks run at parse time, after the builder has gone: they hold the
+// Args, never the builder.
 class Builder {
 public:
     Builder(CLI::App& app, Args& args) : app_(app), args_(args) {}
@@ -201,7 +201,7 @@ void Define(CLI::App& app, Args& args) {
     b.Argument(snapshot, "OUT.png", "the picture to write");
     b.Option(snapshot, "--status", "on|off", "the switch before the snapshot")->check(status);
     b.Option(snapshot, "--state", "FILE", "a saved state loaded first");
-    b.Option(snapshot, "--ppi", "N", "the desktop's pixels per inch (and the user's \"Main PPI\")")
+    b.Option(snapshot, "--ppi", "N", "the desktop's pixels per inch (and the user's \"Main PPI\" and \"Popups PPI\")")
         ->check(WholeNumber(24, 960))
         ->default_str("96");
 
@@ -210,6 +210,10 @@ void Define(CLI::App& app, Args& args) {
                                            "script's actions)");
     b.Argument(editor, "SCRIPT", "one action a line (with --window it may be left out: the editor is shown)", false);
     b.Option(editor, "--capture-dir", "DIR", "where the script's captures go (default: the current folder)");
+    b.Option(editor, "--ppi", "N",
+             "the monitors' pixels per inch and the user's \"Main PPI\" and \"Popups PPI\" (default: as the desktop "
+             "and the user's settings say); the desktop must be at least N x 512 / 96 pixels high")
+        ->check(WholeNumber(96, 384));
     b.Flag(editor, "--window",
            "after the script, show the host window in a real window of the display (X11) and pass the real mouse, "
            "wheel and keys into it, until the window is closed");
@@ -237,6 +241,10 @@ int ParseCommandLine(int argc, char** argv, Args& args) {
                  "through the contract.",
                  "velto-host");
     app.require_subcommand(1, 1);
+    // Options are spelled with dashes everywhere: a path that starts with
+    // '/' (a script's under Wine) is a file, not a Windows-style option.
+    // Set before the commands, which take it over.
+    app.allow_windows_style_options(false);
     app.footer("Exit status: 0 done, 2 bad input or a plug-in that cannot run (one line on stderr), other values as "
                "a command says. velto-host COMMAND --help tells more of each command.\n\n" +
                std::string(kPartialOutputNote));

@@ -31,6 +31,13 @@ const char* RequestName(int32_t id) {
     }
 }
 
+const THostMenuEntry kMenuEntries[] = {
+    {"Learn MIDI control", 0},
+    {"Automation", HME_CHECKED},
+    {"-", 0},
+    {"Locked by the host", HME_DISABLED},
+};
+
 OsLRESULT VELTO_CALL HostWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
     // The wheel goes to the focus window (this one, when the editor took no
     // focus): as hosts do, it is handed to the editor's window under the pointer.
@@ -89,11 +96,19 @@ VpWord VELTO_CALL EditorHost::RequestSlot(THostLink* link, VpWord tag, int32_t i
     if (id == HM_STATUS_TEXT && value) e.text = reinterpret_cast<const char*>(value);
     // Answers carry no pointer or handle of this run into the printed line.
     if (id == HM_MAIN_WINDOW || id == HM_INSTANCE_TEXT || id == HM_PATH_MANAGER) e.value = 0;
-    self->Record(e);
+    // Idle time is not an event of the run: it comes as often as the plug-in's loop idles.
+    if (id != HM_IDLE) self->Record(e);
     switch (id) {
     case HM_MAIN_WINDOW: return self->mainWindow_;
     case HM_INSTANCE_TEXT: return reinterpret_cast<VpWord>("velto-host editor");
-    default: return 0; // no path manager, no menu entries
+    case HM_MENU_ENTRY:
+        if (self->menuEntries && value >= 0 && size_t(value) < sizeof kMenuEntries / sizeof kMenuEntries[0])
+            return reinterpret_cast<VpWord>(&kMenuEntries[size_t(value)]);
+        return 0;
+    case HM_IDLE:
+        if (self->onIdle) self->onIdle();
+        return 0;
+    default: return 0; // no path manager
     }
 }
 
@@ -131,19 +146,49 @@ void FitHostWindow(OsHWND host, OsHWND editor) {
     OsSetWindowPos(host, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, OS_SWP_NOMOVE | OS_SWP_NOZORDER);
 }
 
+namespace {
+
+// "Main PPI" and "Popups PPI" of the user at ppi, in memory only: nothing
+// here flushes the user's store.
+void SetUserResolution(uint32_t ppi) {
+    for (const char16_t* name : {u"Main PPI", u"Popups PPI"})
+        OsRegSetValue(OS_HKEY_CURRENT_USER, u"Software\\Corvane\\Shared\\General", name, OS_REG_DWORD, &ppi,
+                      sizeof ppi);
+}
+
+} // namespace
+
+int32_t DesktopHeightFor(uint32_t ppi) {
+    // 96 is shown on any desktop, and above 384 the toolkit shows 384.
+    return ppi <= 96 ? 0 : int32_t((std::min<uint32_t>(ppi, 384) * 512 + 95) / 96);
+}
+
 void UseDesktopResolution(uint32_t ppi) {
     OsMonitorDesc m{};
-    m.monitor = {0, 0, 1920, 1080};
+    // 1080 high stops at 202 PPI: taller for a higher resolution.
+    m.monitor = {0, 0, 1920, std::max(1080, DesktopHeightFor(ppi))};
     m.work = m.monitor;
     m.ppi = ppi;
     m.refreshNumerator = 60;
     m.refreshDenominator = 1;
     m.primary = 1;
     if (!OsDesktopSetMonitors(&m, 1)) throw HostError("the desktop takes no " + std::to_string(ppi) + " PPI");
-    const uint32_t value = ppi;
-    // In memory only: nothing here flushes the user's store.
-    OsRegSetValue(OS_HKEY_CURRENT_USER, u"Software\\Corvane\\Shared\\General", u"Main PPI", OS_REG_DWORD, &value,
-                  sizeof value);
+    SetUserResolution(ppi);
+}
+
+void UseMonitorResolution(uint32_t ppi) {
+    const int32_t height = OsGetSystemMetrics(OS_SM_CYVIRTUALSCREEN), needed = DesktopHeightFor(ppi);
+    if (height < needed)
+        throw HostError(std::to_string(ppi) + " PPI needs a desktop at least " + std::to_string(needed) +
+                        " pixels high; this one is " + std::to_string(height));
+    std::vector<OsMonitorDesc> monitors(OsDesktopGetMonitorCount());
+    for (uint32_t i = 0; i < monitors.size(); ++i) {
+        if (!OsDesktopGetMonitor(i, &monitors[i])) throw HostError("cannot read the desktop's monitors");
+        monitors[i].ppi = ppi;
+    }
+    if (monitors.empty() || !OsDesktopSetMonitors(monitors.data(), uint32_t(monitors.size())))
+        throw HostError("the desktop takes no " + std::to_string(ppi) + " PPI");
+    SetUserResolution(ppi);
 }
 
 void PumpHostMessages() { OsPumpMessages(0, nullptr); }

@@ -51,6 +51,11 @@ public:
     std::vector<std::string> faults;
     // Called with each event as it arrives (the editor command prints).
     std::function<void(const HostEvent&)> onEvent;
+    // Called on HM_IDLE: the plug-in's own loop (an open menu's) has nothing to do.
+    std::function<void()> onIdle;
+    // HM_MENU_ENTRY answers for every parameter: a plain entry, a checked
+    // one, a separator and a disabled one, so menus with host entries can be seen.
+    bool menuEntries = true;
 
     std::vector<std::string> Hints(VpWord tag) const;
 
@@ -74,10 +79,19 @@ OsHWND CreateHostWindow(int32_t x, int32_t y, int32_t width, int32_t height, con
 // Sizes the host window's client area to the editor's panel window.
 void FitHostWindow(OsHWND host, OsHWND editor);
 
-// One monitor of 1920 x 1080 at ppi pixels per inch, and the user's "Main
-// PPI" set to it for this process only (never written back): call before
-// the plug-in library loads, which reads both.
+// Pixels a desktop must be high for ppi to be shown as it is: the toolkit
+// keeps the desktop at least 512 scaled pixels high and lowers a higher
+// resolution to fit.
+int32_t DesktopHeightFor(uint32_t ppi);
+// One monitor 1920 pixels wide at ppi pixels per inch, 1080 high or as high
+// as ppi needs, and the user's "Main PPI" and "Popups PPI" set to it for
+// this process only (never written back): call before the plug-in library
+// loads, which reads them.
 void UseDesktopResolution(uint32_t ppi);
+// The desktop's monitors as they are (a settings file's or the defaults),
+// each at ppi, and the same two settings: call before the library loads.
+// HostError, naming both heights, for a desktop too low for ppi.
+void UseMonitorResolution(uint32_t ppi);
 
 // Handles the calling thread's messages until none is left.
 void PumpHostMessages();

@@ -1,4 +1,4 @@
-// velto-host editor SCRIPT [--capture-dir DIR]: opens the editor in a host
+// velto-host editor SCRIPT [--capture-dir DIR] [--ppi N]: opens the editor in a host
 // window on the desktop and plays a script of input on it, one action a
 // line, printing each action ("> " and the line) and every request,
 // parameter notification and hint the plug-in sends, one line each, in the
@@ -153,7 +153,20 @@ public:
         PumpHostMessages();
     }
 
-    void Run(const Action& a) {
+    // Runs the script. An action may open a menu whose loop runs inside the
+    // plug-in until it closes: the actions after it then run from that
+    // loop's idle time (HM_IDLE), without pumping, so the loop handles their
+    // input; a menu still open when the script ends is closed by the host's
+    // Escape navigation.
+    void RunAll(const std::vector<Action>& actions) {
+        actions_ = &actions;
+        host_.onIdle = [this] { NestedStep(); };
+        while (next_ < actions_->size()) Run((*actions_)[next_++], true);
+        host_.onIdle = nullptr;
+    }
+
+    void Run(const Action& a, bool pump) {
+        const bool nested = !pump;
         std::printf("> %s\n", a.text.c_str());
         std::fflush(stdout);
         const auto n = [&](size_t i) { return int32_t(a.numbers[i]); };
@@ -175,7 +188,15 @@ public:
             const VpWord answer = plug_->Message(PM_NAVIGATE, n(0), 0);
             std::printf("navigate answered %lld\n", static_cast<long long>(answer));
         } else if (a.verb == "wait") {
-            WaitVirtual(uint32_t(n(0)));
+            if (nested) {
+                for (uint32_t left = uint32_t(n(0)); left > 0;) {
+                    const uint32_t step = std::min<uint32_t>(left, 16);
+                    OsAdvanceTestClock(step);
+                    left -= step;
+                }
+            } else {
+                WaitVirtual(uint32_t(n(0)));
+            }
         } else if (a.verb == "capture") {
             Capture(a.word);
         } else if (a.verb == "show") {
@@ -197,7 +218,7 @@ public:
                 windows_.erase(it);
             }
         }
-        PumpHostMessages();
+        if (pump) PumpHostMessages();
     }
 
     const std::vector<std::string>& Faults() const { return host_.faults; }
@@ -205,6 +226,21 @@ public:
     OsHWND CurrentWindow() { return Window(current_); }
 
 private:
+    void NestedStep() {
+        if (inNested_ || !actions_ || !plug_) return;
+        inNested_ = true;
+        if (next_ < actions_->size()) {
+            Run((*actions_)[next_++], false);
+            // The loop waits for a message once its idle time is over: one
+            // wakes it for the next action.
+            OsPostMessage(Window(current_), OS_WM_NULL, 0, 0);
+        } else {
+            // The script is over with a menu open: Escape until none is.
+            for (int i = 0; i < 16 && plug_->Message(PM_NAVIGATE, 11, 1) == 1; ++i) {}
+        }
+        inNested_ = false;
+    }
+
     // The host window of that letter, made at the screen's top-left corner
     // when it does not exist (yet, or again).
     OsHWND Window(char letter) {
@@ -231,6 +267,9 @@ private:
     std::map<char, OsHWND> windows_;
     char current_ = 'A';
     std::unique_ptr<HostedPlug> plug_;
+    const std::vector<Action>* actions_ = nullptr;
+    size_t next_ = 0;
+    bool inNested_ = false;
 };
 
 } // namespace
@@ -238,7 +277,7 @@ private:
 int CmdEditor(const Args& a) {
     const bool window = a.Has("--window");
     if (a.positional.size() > 1 || (a.positional.empty() && !window))
-        throw UsageError("usage: velto-host editor [SCRIPT] [--capture-dir DIR] [--window]");
+        throw UsageError("usage: velto-host editor [SCRIPT] [--capture-dir DIR] [--ppi N] [--window]");
     std::vector<Action> actions;
     try {
         // With a real window and no script, the editor is simply shown.
@@ -248,13 +287,15 @@ int CmdEditor(const Args& a) {
         std::fprintf(stderr, "velto-host: %s\n", e.what());
         return 2;
     }
+    // Before the library loads: it reads the resolution once.
+    if (a.Has("--ppi")) UseMonitorResolution(uint32_t(ParseInteger("--ppi", a.Get("--ppi"), 96, 384)));
     // Virtual time before anything starts a timer: the run is repeatable.
     OsUseTestClock(true, 0);
     PluginLibrary library(a.plugin);
     int faults = 0;
     {
         Session session(library, a.Get("--capture-dir"));
-        for (const Action& action : actions) session.Run(action);
+        session.RunAll(actions);
         if (window) {
             // The desktop's clock now follows the real one, frame by frame,
             // so hints, animations and timers run as a user expects.

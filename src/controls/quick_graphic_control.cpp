@@ -7,7 +7,6 @@
 #include "controls/quick_font_link.h"
 #include "controls/quick_win_control.h"
 #include "framework/application.h"
-#include "framework/menu.h"
 #include "framework/screen.h"
 #include "gfx/dib.h"
 #include "gfx/scratch_pool.h"
@@ -189,15 +188,6 @@ void TQuickGraphicControl::WndProc(TMessage& m) {
     case OS_WM_RBUTTONDOWN:
     case OS_WM_RBUTTONDBLCLK:
         if (!((ControlStyle & csTouch) && PressFromTouch())) SetContextMenuTarget(this);
-        if (m.Msg == OS_WM_RBUTTONDOWN && ContextMenuTarget() == this && PopupMenu() && PopupMenu()->AutoPopup) {
-            TGraphicControl::WndProc(m);
-            // The menu opens on the press; the context request that follows the
-            // release then finds no target and is swallowed.
-            SetContextMenuTarget(nullptr);
-            bool handled = false;
-            DoContextPopup(ClientToScreen(TPoint{LoWordS(m.LParam), HiWordS(m.LParam)}), handled);
-            return;
-        }
         break;
     case OS_WM_CONTEXTMENU:
         // Only the control that was right-clicked opens its menu.

@@ -6,8 +6,10 @@
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
 #include "controls/quick_btn.h"
+#include "controls/quick_scroller.h"
 #include "dsp/library_location.h"
 #include "dsp/signal_table.h"
+#include "effect/synth_res_module.h"
 #include "forms/wp_form.h"
 #include "framework/application.h"
 #include "gfx/dib.h"
@@ -64,8 +66,10 @@ void FreeTouchStep() {
 }
 
 // The button unit's finalisation releases the shared animation timer (it
-// drops any step still registered) before the timer window goes.
+// drops any step still registered) before the timer window goes; the
+// scrollers' repeat timer goes first.
 void FinishTimers() {
+    FinalizeScrollerRepeat();
     QuickBtnUnitFinish();
     FinalizeQuickTimers();
 }
@@ -114,6 +118,8 @@ const TLoadStep kSteps[] = {
     {"buttons (animation frame interval)", QuickBtnUnitStart, FinishTimers},
     {"popup menus", InitMenusStep, FreeMenusStep},
     {"window-system registrations", nullptr, RemoveRegistrations},
+    // Made by the first editor; its menu goes before the menus layer does.
+    {"effect resources", nullptr, FreeSynthResModule},
 };
 constexpr int kStepCount = int(sizeof kSteps / sizeof kSteps[0]);
 int g_done = 0;

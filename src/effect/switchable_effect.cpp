@@ -1,5 +1,8 @@
 #include "effect/switchable_effect.h"
 
+#include "effect/synth_res_module.h"
+#include "menus/quick_popup_menu.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -54,6 +57,18 @@ TTestPlug::TTestPlug(THostLink* host, VpWord tag) : TNativeVeltoPlug(host, tag) 
     Filter.Reset();
     SetFilterCoefficients();
     Request(HM_SETUP_DONE, 0, 1);
+}
+
+TTestPlug::~TTestPlug() {
+    TSynthEditorForm* editor = Editor();
+    TQuickPopupMenu* open = OpenQuickMenu();
+    if (!editor || !open || !open->PopupComponent || open->PopupComponent->Owner() != editor) return;
+    // The menu's loop runs inside the editor's own handling of the right
+    // click: the menu closes now, the editor is released once that returns.
+    editor->Plug = nullptr;
+    CloseOpenMenu();
+    editor->SetEditorParentWindow(0);
+    ReleaseEditorLater(static_cast<TSynthEditorForm*>(EditorForm.release()));
 }
 
 int32_t TTestPlug::ParamCount() const {

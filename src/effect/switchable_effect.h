@@ -32,6 +32,8 @@ public:
     static constexpr int32_t kStatusParam = 0;
 
     TTestPlug(THostLink* host, VpWord tag);
+    // With the editor's menu open, the editor outlives the instance until the menu's loop has unwound.
+    ~TTestPlug() override;
 
     VpWord HandleMessage(int32_t id, int32_t index, VpWord value) override;
     void TransferState(IStream* stream, bool saving) override;

@@ -3,6 +3,7 @@
 #include "controls/paint_root.h"
 #include "controls/quick_flags.h"
 #include "effect/switchable_effect.h"
+#include "effect/synth_res_module.h"
 #include "framework/strings.h"
 #include "text/quick_font.h"
 
@@ -96,7 +97,11 @@ void TSynthEditorForm::BuildComponents() {
     DrawTimer->SetEnabled(false);
 }
 
+TSynthEditorForm::~TSynthEditorForm() { ForgetEditorRelease(this); }
+
 void TSynthEditorForm::FormCreate(TObject*) {
+    // One resource module for every editor of the process: the wheel menu.
+    StatusCheckBox->SetPopupMenu(EnsureSynthResModule()->WheelMenu);
     SynthPanel->SetQuickFlags(SynthPanel->QuickFlags() | qfNoFlicker);
     // Every selector directly on the panel with a parameter number as its
     // Tag is that parameter's control.

@@ -5,8 +5,8 @@
 // parameter through the effect's AccessParam.
 //
 // The component tree is built in code with the names and property values a
-// stored form would hold; the wheel menu is not attached here (the switch's
-// PopupMenu stays empty until the menu module provides one).
+// stored form would hold; the switch's PopupMenu is the shared resource
+// module's wheel menu, attached by the creation handler.
 //
 // Threads: the host's user-interface thread, which creates the form during
 // the effect's construction; nothing here is called from the audio thread.
@@ -33,6 +33,7 @@ public:
     // Builds the component tree, then runs OnCreate (FormCreate). The form
     // is not shown; its window is made when the panel first needs a parent.
     explicit TSynthEditorForm(TComponent* Owner);
+    ~TSynthEditorForm() override;
 
     // Published components, owned by the form.
     TWPControlForm* SynthPanel = nullptr;

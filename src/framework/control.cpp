@@ -61,7 +61,8 @@ TControl::~TControl() {
     if (Application) Application->ControlDestroyed(this);
     canvas_.reset();
     if (parent_) parent_->RemoveControl(this);
-    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    // The link to the popup menu stays: the component base tells the menu,
+    // which may hold this control as its popup component.
 }
 
 void TControl::SetParent(TWinControl* Value) {

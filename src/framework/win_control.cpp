@@ -715,6 +715,7 @@ void TWinControl::WndProc(TMessage& m) {
     uint32_t msg = m.Msg;
     // Mouse messages over windowless children (or held by one) are theirs.
     if (msg >= OS_WM_MOUSEMOVE && msg <= OS_WM_MBUTTONDBLCLK) {
+        const OsLPARAM windowPoint = m.LParam;
         TControl* target = GetCaptureControl();
         if (target && (target == this || target->Parent() != this)) target = nullptr;
         if (!target) {
@@ -727,6 +728,12 @@ void TWinControl::WndProc(TMessage& m) {
         }
         if (target) {
             target->WndProc(m);
+            // The window's default handling still follows a right release: the
+            // system's context request, routed back to the control under it.
+            if (msg == OS_WM_RBUTTONUP && handle_) {
+                m.LParam = windowPoint;
+                CallDefault(m);
+            }
             return;
         }
         if (msg == OS_WM_LBUTTONDOWN && CanFocus() && TabStop && !Focused()) SetFocus();
@@ -816,13 +823,28 @@ void TWinControl::WndProc(TMessage& m) {
         CallDefault(m);
         return;
     case OS_WM_CONTEXTMENU: {
-        // A context request over a windowless child is the child's first.
+        // A context request over a windowless child is the child's first. A
+        // child without a menu hands it back to its parent: this window then
+        // handles it itself instead of offering it to the child again.
+        static TWinControl* routing = nullptr;
         TPoint sp{LoWordS(m.LParam), HiWordS(m.LParam)};
-        if (sp.X != -1 || sp.Y != -1) {
+        if ((sp.X != -1 || sp.Y != -1) && routing != this) {
             TControl* c = ControlAtPos(ScreenToClient(sp), false, false);
-            if (c && c->Perform(OS_WM_CONTEXTMENU, m.WParam, m.LParam)) {
-                m.Result = 1;
-                return;
+            if (c) {
+                TWinControl* outer = routing;
+                routing = this;
+                OsLRESULT r = 0;
+                try {
+                    r = c->Perform(OS_WM_CONTEXTMENU, m.WParam, m.LParam);
+                } catch (...) {
+                    routing = outer;
+                    throw;
+                }
+                routing = outer;
+                if (r) {
+                    m.Result = 1;
+                    return;
+                }
             }
         }
         TControl::WndProc(m);

@@ -265,7 +265,7 @@ void TQuickPopupMenu::WheelMessage(const OsMsg& Msg) {
     TQuickPopupMenuWindow* W = TopWindow();
     const int32_t delta = int16_t(uint32_t(Msg.wParam) >> 16);
     if (W->ScrollBarShown()) {
-        W->SetScrollOffset(W->ScrollOffset() - delta * W->ScrollLineSize() / 120);
+        W->WheelScroll(delta);
         return;
     }
     KeyDown(delta > 0 ? OS_VK_UP : OS_VK_DOWN, false);

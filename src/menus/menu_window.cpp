@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/paint.h"
 #include "platform/region.h"
+#include "platform/touch.h"
 #include "text/text_draw.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
@@ -22,6 +23,8 @@
 namespace {
 
 double g_opacityFactor = 0;
+// Windows fading out after a choice: they belong to no menu any more.
+std::vector<TQuickPopupMenuWindow*> g_flashing;
 
 int32_t Odd(int32_t v) { return v | 1; }
 int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
@@ -44,6 +47,10 @@ std::u16string CaptionText(const TMenuItem* Item) {
 
 double MenuOpacityFactor() { return g_opacityFactor; }
 
+void FreeFlashingMenuWindows() {
+    while (!g_flashing.empty()) delete g_flashing.back(); // each one leaves the list
+}
+
 TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu* Menu, TMenuItem* List, int32_t Level)
     : TBaseGlassForm(Menu), menu_(Menu), list_(List), level_(Level) {
     SetBorderStyle(TFormBorderStyle::bsNone);
@@ -53,6 +60,28 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu* Menu, TMenuItem* L
     // Never moved or sized by dragging, no border glow of its own.
     Options = wpNoBorderAnimOnShow | wpNoFocusAnim;
     ControlStyle &= ~uint32_t(csCaptureMouse);
+    // The scroll bar of menus whose columns do not fit.
+    scrollBar_ = new TNumBar(this);
+    scrollBar_->SetVisible(false);
+    scrollBar_->SetOptions(nbInteger | nbElastic | nbAutoElastic | nbSlideKnob | nbUpdateOnChange | nbPaint_Arrows |
+                           nbPaint_Handle);
+    scrollBar_->SetLineSize(50);
+    scrollBar_->SetPageSize(100);
+    scrollBar_->SetRange(0, 100, 0);
+    scrollBar_->SetMoveMax(5);
+    scrollBar_->MoveSpeed = 32;
+    scrollBar_->SmoothingTime = 350;
+    scrollBar_->InertiaTime = 1500;
+    scrollBar_->SetBtnStyle(FS_VectorTransparent);
+    scrollBar_->SetStyle(TQuickScrollerStyle::ssSimpleOpaque);
+    scrollBar_->TabStop = false;
+    scrollBar_->OnChange = [this](TObject*) {
+        barChanging_ = true;
+        SetScrollOffset(Round(scrollBar_->ShownPosition()));
+        barChanging_ = false;
+    };
+    scrollBar_->OnSetKnobWidth = [this](TObject*, int32_t& W) { W = KnobWidth(scrollBar_->TrackLength()); };
+    scrollBar_->SetParent(this);
     if (PopupMetrics) ApplyDisplayMetrics(this, PopupMetrics);
     const double t = AnimFrameInterval();
     f750_ = std::exp(std::log(0.01) * t / 750);
@@ -62,6 +91,7 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu* Menu, TMenuItem* L
 }
 
 TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
+    g_flashing.erase(std::remove(g_flashing.begin(), g_flashing.end(), this), g_flashing.end());
     if (SharedAnimTimerIfAcquired()) UnregisterAnimStep(StepProc, this);
 }
 
@@ -77,6 +107,15 @@ void TQuickPopupMenuWindow::WndProc(TMessage& m) {
         return;
     }
     TBaseGlassForm::WndProc(m);
+}
+
+bool TQuickPopupMenuWindow::DoGesture(const TGestureEventInfo& E) {
+    if (E.GestureID != OS_GID_PAN) return TBaseGlassForm::DoGesture(E);
+    if (E.Flags & gfBegin)
+        panStart_ = scrollOffset_ + E.Location.X;
+    else if (scrollShown_)
+        SetScrollOffset(panStart_ - E.Location.X);
+    return true;
 }
 
 TMenuItem* TQuickPopupMenuWindow::Item(int32_t Index) const {
@@ -245,6 +284,20 @@ void TQuickPopupMenuWindow::LayoutAt(int32_t X, int32_t Y, int32_t Alignment) {
     x = std::max(leftLimit, std::min(x, leftLimit + AW - W));
     top = std::max(topLimit, std::min(top, topLimit + AH - H));
     SetBounds(x, top, W, H);
+    if (scrollShown_) {
+        const int32_t b = P.Border;
+        scrollBar_->SetColor(TColor(P.BackColor));
+        scrollBar_->QuickFont().SetColor(TColor(P.TextColor));
+        scrollBar_->SetArrowsWidth(Odd(Round(23 * P.MenuScale)));
+        scrollBar_->SetLineSize(lineSize_);
+        scrollBar_->SetPageSize(4 * lineSize_);
+        scrollBar_->SetRange(0, scrollRange_, 0);
+        scrollBar_->SetPosition(0);
+        scrollBar_->SetBounds(b, ClientHeight() - barHeight_ - b, ClientWidth() - 2 * b, barHeight_);
+        scrollBar_->SetVisible(true);
+    } else {
+        scrollBar_->SetVisible(false);
+    }
     highlight_ = -1;
     int32_t initial = defaultIndex;
     if (initial < 0 && nonRadio == 0) initial = checkedRadio;
@@ -303,6 +356,14 @@ void TQuickPopupMenuWindow::SetScrollOffset(int32_t Value) {
     int32_t dx = scrollOffset_ - Value;
     scrollOffset_ = Value;
     if (HandleAllocated()) ScrollRootArea(this, ContentArea(), dx, 0, 0);
+    // An offset set from outside (the highlight, a pan) moves the knob too.
+    if (!barChanging_ && scrollBar_) scrollBar_->SetPosition(Value);
+}
+
+void TQuickPopupMenuWindow::WheelScroll(int32_t Delta) {
+    if (!scrollShown_) return;
+    scrollBar_->ChangePosition(cpMaySmooth, 0, scrollBar_->Position() - double(Delta) * lineSize_ / 120);
+    scrollBar_->ReleaseChange();
 }
 
 // --- Highlight ------------------------------------------------------------------
@@ -357,7 +418,8 @@ void TQuickPopupMenuWindow::SetHighlight(int32_t Index, bool Scroll, bool MakeHo
     if (Scroll && scrollShown_) {
         const TMenuItemRecord& rec = items_[size_t(Index)];
         const TQuickMenuProp& P = look_;
-        int32_t leftEnd = rec.Left + P.Inset.Left - P.Border;
+        // The column's inset stays in view beside the frame (offset 0 for the first column).
+        int32_t leftEnd = rec.Left - P.Inset.Left - P.Border;
         int32_t rightEnd = rec.Right + 2 * P.Inset.Left - P.Border;
         int32_t visible = Width() - 2 * P.Border;
         if (scrollOffset_ >= leftEnd)
@@ -614,9 +676,13 @@ bool TQuickPopupMenuWindow::Flash(int32_t Index) {
     // Cut to the item, and let the pointer through while it fades.
     SetBounds(Left(), Top(), flashRect_.Right, flashRect_.Bottom);
     SetQuickFlags(QuickFlags() & ~qfSolid);
+    const auto ex = uint32_t(OsGetWindowLongPtr(Handle(), OS_GWL_EXSTYLE));
+    OsSetWindowLongPtr(Handle(), OS_GWL_EXSTYLE, intptr_t(ex | OS_WS_EX_LAYERED | OS_WS_EX_TRANSPARENT));
+    OsSetLayeredWindowAttributes(Handle(), 0, 255, OS_LWA_ALPHA);
     OsSetWindowRgn(Handle(), OsCreateRectRgn(flashRect_.Left, flashRect_.Top, flashRect_.Right, flashRect_.Bottom),
                    true);
     menu_ = nullptr;
+    g_flashing.push_back(this);
     if (Owner()) Owner()->RemoveComponent(this);
     if (Application) Application->InsertComponent(this);
     Invalidate();

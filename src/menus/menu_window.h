@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/quick_scroller.h"
 #include "forms/glass_form.h"
 #include "menus/quick_menu_prop.h"
 
@@ -68,7 +69,7 @@ public:
     // The item's rectangle on the screen (scroll offset applied).
     TRect ItemScreenRect(int32_t Index) const;
 
-    // --- Scrolling (the scroll bar's model; the bar itself is not painted yet) ---
+    // --- Scrolling: a number bar at the bottom drives the offset ----------------
     bool ScrollBarShown() const { return scrollShown_; }
     int32_t ScrollRange() const { return scrollRange_; }
     int32_t ScrollLineSize() const { return lineSize_; }
@@ -76,6 +77,9 @@ public:
     int32_t ScrollOffset() const { return scrollOffset_; }
     // Clamped to 0..range; closes the windows above and moves the pixels.
     void SetScrollOffset(int32_t Value);
+    TNumBar* ScrollBar() const { return scrollBar_; }
+    // A wheel turn: the bar moves by lines (smoothly when it may).
+    void WheelScroll(int32_t Delta);
     // The knob width for a track width.
     static int32_t KnobWidth(int32_t TrackWidth) { return TrackWidth < 504 ? TrackWidth / 4 + 2 : 128; }
 
@@ -112,6 +116,8 @@ public:
     void MenuAnimStep(int32_t Frames);
 
     void WndProc(TMessage& Message) override;
+    // A horizontal pan scrolls the columns with the finger.
+    bool DoGesture(const TGestureEventInfo& EventInfo) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -136,7 +142,10 @@ private:
     bool checkGutter_ = true, arrowGutter_ = true;
     int32_t highlight_ = -1;
     bool scrollShown_ = false;
+    TNumBar* scrollBar_ = nullptr; // owned as a child control
+    bool barChanging_ = false;
     int32_t scrollOffset_ = 0, scrollRange_ = 0, lineSize_ = 50, barHeight_ = 17;
+    int32_t panStart_ = 0;
     double f750_, f300_, f200_;
     float pop_ = 0;
     float opacityCurrent_ = 255;
@@ -147,6 +156,9 @@ private:
     double flashStart_ = 0;
     int32_t flashFrames_ = 0;
 };
+
+// Module unload: windows still fading out after a choice are freed.
+void FreeFlashingMenuWindows();
 
 // The per-frame opacity factor of the last target set, shared by every menu window.
 double MenuOpacityFactor();

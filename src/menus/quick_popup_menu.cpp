@@ -5,6 +5,7 @@
 #include "controls/look_settings.h"
 #include "controls/menu_hooks.h"
 #include "framework/application.h"
+#include "framework/colors.h"
 #include "framework/control.h"
 #include "menus/menu_command.h"
 #include "menus/menu_window.h"
@@ -60,8 +61,11 @@ TQuickPopupMenu::~TQuickPopupMenu() {
 }
 
 void TQuickPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+    const bool component = AComponent == PopupComponent;
     TPopupMenu::Notification(AComponent, Operation);
     if (Operation != TOperation::opRemove) return;
+    // The control the menu belongs to went: so does the menu.
+    if (component && !windows_.empty()) CloseWindow(nullptr);
     for (auto it = windows_.begin(); it != windows_.end(); ++it)
         if (*it == AComponent) {
             // A window freed by someone else (its owner went) leaves the stack.
@@ -412,6 +416,7 @@ void FinalizeQuickMenus() {
     SetPopupMenuOpenQuery(nullptr);
     DispMetricsHooks.FancyAnimationsChanged = nullptr;
     FinalizeMenuCommands();
+    FreeFlashingMenuWindows();
     delete g_prop;
     g_prop = nullptr;
 }

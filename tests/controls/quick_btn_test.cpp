@@ -487,10 +487,10 @@ TEST_F(Buttons, MenuButtonOpensItsPopupAtEachSide) {
         EXPECT_EQ(seen.component, b);
         EXPECT_FALSE(b->Down()) << "Down restored afterwards";
     }
-    // Popup_Normal: the button opens nothing at a side; the right press
-    // opens the popup menu at the pointer as any toolkit control's does
-    // (one menu per click: the release's context request finds no target),
-    // and a context request of its own opens it at its point.
+    // Popup_Normal: the button opens nothing at a side; the context request
+    // the window system sends after the right release opens the popup menu
+    // at the pointer (one menu per click), and a context request of its own
+    // opens it at its point.
     b->PopupAlign = TPopupAlign::Popup_Normal;
     ClickAt(b, 20, 12, 1);
     ASSERT_EQ(seen.calls, n + 1);

@@ -8,10 +8,12 @@
 #include "effect/create_instance.h"
 #include "effect/load_sequence.h"
 #include "effect/switchable_effect.h"
+#include "effect/synth_res_module.h"
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "plug/plug_helper.h"
 #include "support/drive.h"
+#include "support/effect_library_suite.h"
 #include "support/png_golden.h"
 #include "support/recording_host.h"
 #include "support/registry_fixture.h"
@@ -23,23 +25,10 @@ using velto::test::HostCall;
 using velto::test::PlugSlots;
 using velto::test::RecordingHost;
 
-OsLRESULT VELTO_CALL HostProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) { return OsDefWindowProc(w, m, wp, lp); }
-
 class SynthEditor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        velto::test::ResetRegistry();
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
-        RunLoadSequence();
-        OsWndClass c{};
-        c.proc = HostProc;
-        c.className = u"SynthEditorTestHost";
-        OsRegisterClass(&c);
-    }
-    static void TearDownTestSuite() {
-        OsUnregisterClass(u"SynthEditorTestHost");
-        RunUnloadSequence();
-    }
+    static void SetUpTestSuite() { velto::test::StartEffectLibrary(u"SynthEditorTestHost"); }
+    static void TearDownTestSuite() { velto::test::StopEffectLibrary(u"SynthEditorTestHost"); }
     void TearDown() override {
         for (OsHWND w : windows_) OsDestroyWindow(w);
         drive::Pump();
@@ -117,7 +106,8 @@ TEST_F(SynthEditor, NewEditorCarriesItsComponentTree) {
     EXPECT_EQ(1, s->Value());
     EXPECT_EQ(1, s->DefaultValue());
     EXPECT_TRUE(s->Transparent());
-    EXPECT_EQ(nullptr, s->PopupMenu()) << "no wheel menu yet";
+    ASSERT_NE(nullptr, SynthResModule());
+    EXPECT_EQ(SynthResModule()->WheelMenu, s->PopupMenu()) << "the shared wheel menu";
     EXPECT_EQ("P_SmallBold", s->QuickFont().Name());
     EXPECT_EQ(12828601, s->QuickFont().Color());
     EXPECT_EQ(TColor(1447446), s->BorderColor());

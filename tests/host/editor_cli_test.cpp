@@ -86,6 +86,25 @@ TEST_F(EditorCli, SnapshotsMatchTheirGoldenImagesAtEachResolution) {
     }
 }
 
+// A 1080-pixel desktop stops at 202 PPI (512 scaled pixels high): a higher
+// snapshot resolution gets a desktop high enough, not the 192 picture.
+TEST_F(EditorCli, SnapshotAbove202PPIIsNotLoweredTo192) {
+    struct Case {
+        int ppi, w, h;
+    } cases[] = {{240, 425, 138}, {288, 510, 165}, {384, 680, 220}, {960, 680, 220}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ppi);
+        const std::string png = P("high-" + std::to_string(c.ppi) + ".png");
+        const Result r = Run({"snapshot", png, "--ppi", std::to_string(c.ppi)});
+        ASSERT_EQ(0, r.status) << r.err;
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(velto::test::ReadGoldenPng(png, &px, &w, &h));
+        EXPECT_EQ(c.w, w);
+        EXPECT_EQ(c.h, h);
+    }
+}
+
 TEST_F(EditorCli, SnapshotOfALoadedStateShowsThatState) {
     std::ofstream(P("off.state"), std::ios::binary).write("\x01\0\0\0\0\0\0\0", 8);
     const Result r = Run({"snapshot", P("state.png"), "--state", P("off.state")});
@@ -154,6 +173,60 @@ TEST_F(EditorCli, SessionsPrintAndCaptureWhatIsHeld) {
         EXPECT_EQ(Slurp(base + ".expected"), r.out);
         for (const char* shot : s.captures)
             EXPECT_EQ("", MatchPng(dir + "/" + shot + ".png", std::string(s.name) + "-" + shot, 240, 90)) << shot;
+    }
+}
+
+// The wheel menu session: the host supplies entries of its own (one checked,
+// a separator, one disabled); "&Reset" turns the switch back on and a host
+// entry sends its command request once the menu's loop has ended. At 192
+// PPI the editor and the menu are both drawn twice as large, on a desktop
+// high enough for that resolution (a lower one lowers it to fit).
+TEST_F(EditorCli, WheelMenuSessionPrintsAndCapturesWhatIsHeld) {
+    struct Case {
+        const char* script;
+        int ppi, w, h;
+    } cases[] = {{"wheel-menu", 96, 240, 320}, {"wheel-menu-192", 192, 480, 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        // Room under the editor for the whole menu; the desktop itself at 96.
+        std::ofstream(dir_.Path() + "/desktop.txt")
+            << "monitor = 0 0 " << c.w << " " << c.h << " 0 0 " << c.w << " " << c.h << " 96 60/1\n";
+        const std::string base = std::string(VELTO_SOURCE_DIR) + "/host/scripts/" + c.script;
+        const std::string dir = P(std::string("captures-") + c.script);
+        fs::create_directories(dir);
+        std::vector<std::string> args = {"editor", base + ".txt", "--capture-dir", dir};
+        if (c.ppi != 96) args.insert(args.end(), {"--ppi", std::to_string(c.ppi)});
+        const Result r = Run(args);
+        ASSERT_EQ(0, r.status) << r.err;
+        if (const char* u = std::getenv("VELTO_UPDATE_GOLDEN"); u && *u == '1')
+            std::ofstream(base + ".expected") << r.out;
+        EXPECT_EQ(Slurp(base + ".expected"), r.out);
+        EXPECT_NE(std::string::npos, r.out.find("> key enter\nNotifyParamEdited 0 1\n")) << "Reset turns the switch on";
+        EXPECT_NE(std::string::npos, r.out.find("> key enter\nrequest HM_MENU_COMMAND 0 1\n"))
+            << "the second host entry, after the loop";
+        EXPECT_EQ("", MatchPng(dir + "/menu-open.png", "wheel-menu-open-" + std::to_string(c.ppi), c.w, c.h));
+    }
+}
+
+// The desktop keeps at least 512 scaled pixels of height: a resolution it
+// cannot show is refused rather than quietly lowered.
+TEST_F(EditorCli, EditorResolutionTheDesktopCannotShowIsAOneLineError) {
+    struct Case {
+        const char* ppi;
+        const char* says;
+    } cases[] = {
+        {"192", "192 PPI needs a desktop at least 1024 pixels high; this one is 90"},
+        {"120", "120 PPI needs a desktop at least 640 pixels high; this one is 90"},
+        {"95", "--ppi: takes a whole number from 96 to 384, not '95'"},
+        {"385", "--ppi: takes a whole number from 96 to 384, not '385'"},
+    };
+    std::ofstream(P("show.txt")) << "show\n";
+    for (const auto& c : cases) {
+        const Result r = Run({"editor", P("show.txt"), "--ppi", c.ppi});
+        EXPECT_EQ(2, r.status) << c.ppi;
+        EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_EQ("", r.out) << "nothing runs";
     }
 }
 

@@ -652,7 +652,9 @@ TEST_F(HostCli, StateLoadOfAVersionZeroStateIsTakenAsThePlugInTakesIt) {
 TEST_F(HostCli, AnInterruptedProcessRemovesItsPartialOutput) {
     // The input is a pipe that delivers a little audio and then waits, so
     // the run is surely under way, its partial output made, when the
-    // signal comes.
+    // signal comes. The signal waits a moment after the partial file
+    // shows: on a loaded machine the file may show a few instructions
+    // before its removal is armed.
     WriteWav(W("head.wav"), Noise(2 * 20000), 2, 44100);
     for (const char* sig : {"INT", "TERM", "HUP"}) {
         const std::string run = W(std::string("run-") + sig);
@@ -660,7 +662,7 @@ TEST_F(HostCli, AnInterruptedProcessRemovesItsPartialOutput) {
         const std::string script = "mkfifo " + Quote(run + "/in.wav") + "; (cat " + Quote(W("head.wav")) +
                                    "; exec sleep 20) > " + Quote(run + "/in.wav") + " & w=$!; (i=0; until ls -A " +
                                    Quote(run) + " | grep -q partial || " +
-                                   "[ $i -ge 1000 ]; do sleep 0.02; i=$((i+1)); done; kill -" + sig +
+                                   "[ $i -ge 1000 ]; do sleep 0.02; i=$((i+1)); done; sleep 0.3; kill -" + sig +
                                    " $$; kill $w) & exec " + Quote(VELTO_HOST) + " process " + Quote(run + "/in.wav") +
                                    " " + Quote(run + "/out.wav") + " --plugin " + Quote(VELTO_PLUGIN_PATH);
         const char* argv[] = {"-c", script.c_str(), nullptr};

@@ -192,6 +192,14 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
         }
         return 0;
     case OS_WM_NCACTIVATE: return 1;
+    case OS_WM_RBUTTONUP: {
+        // The context request follows the right button's release, at the pointer.
+        OsPoint p = Unpack(lParam);
+        OsClientToScreen(window, &p);
+        OsSendMessage(window, OS_WM_CONTEXTMENU, OsWPARAM(window),
+                      OsLPARAM((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x)));
+        return 0;
+    }
     case OS_WM_MOUSEWHEEL:
     case OS_WM_MOUSEHWHEEL:
     case OS_WM_CONTEXTMENU: {

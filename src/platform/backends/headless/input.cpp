@@ -633,11 +633,16 @@ OS_EXTERN_C bool OsClipCursor(const OsRect* rect) {
 
 OS_EXTERN_C bool OsGetClipCursor(OsRect* rect) {
     if (!rect) return false;
-    std::lock_guard lock(S().lock);
-    Input& in = In();
-    if (in.clipped) {
-        *rect = in.clip;
-    } else {
+    {
+        std::lock_guard lock(S().lock);
+        Input& in = In();
+        if (in.clipped) {
+            *rect = in.clip;
+            return true;
+        }
+    }
+    // The desktop's metrics take the same lock: asked for after it is released.
+    {
         *rect = OsRect{OsGetSystemMetrics(OS_SM_XVIRTUALSCREEN), OsGetSystemMetrics(OS_SM_YVIRTUALSCREEN), 0, 0};
         rect->right = rect->left + OsGetSystemMetrics(OS_SM_CXVIRTUALSCREEN);
         rect->bottom = rect->top + OsGetSystemMetrics(OS_SM_CYVIRTUALSCREEN);

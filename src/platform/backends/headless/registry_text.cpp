@@ -403,7 +403,11 @@ std::string Quote(std::u16string_view s) {
 
 void ExportKey(const RegKey& key, const std::u16string& path, std::string& out) {
     if (!key.Values().empty() || key.subkeys.empty()) {
-        out += "[" + ToUtf8(path) + "]\n";
+        // Appended piece by piece (a temporary "[" + path trips a false
+        // overlap warning of the compiler's string inlining).
+        out += '[';
+        out += ToUtf8(path);
+        out += "]\n";
         for (const auto& v : key.Values()) {
             out += v.name.empty() ? std::string("@") : Quote(v.name);
             out += '=';
