@@ -20,6 +20,7 @@ namespace {
 
 TQuickPopupMenu* g_open = nullptr;
 TQuickMenuProp* g_prop = nullptr;
+bool g_propPending = false; // made but not yet computed (QuickMenuProp)
 
 // High visibility: every enabled visible item without a hint gets its caption as hint.
 void AddCaptionHints(TMenuItem* List) {
@@ -40,7 +41,16 @@ bool HasVisibleChild(const TMenuItem* List) {
 
 } // namespace
 
-TQuickMenuProp* QuickMenuProp() { return g_prop; }
+// The shared look is computed when first asked for: it measures fonts, and
+// a process that opens no menu (offline processing) need not start the font
+// system's face search for it.
+TQuickMenuProp* QuickMenuProp() {
+    if (g_prop && g_propPending) {
+        g_propPending = false;
+        g_prop->Reset();
+    }
+    return g_prop;
+}
 
 TQuickPopupMenu::TQuickPopupMenu(TComponent* Owner) : TPopupMenu(Owner) {}
 
@@ -383,7 +393,7 @@ int32_t OpenMenuHostCommand(int32_t Code, intptr_t Value) {
 
 void InitQuickMenus() {
     if (!g_prop) g_prop = new TQuickMenuProp;
-    g_prop->Reset();
+    g_propPending = true;
     QuickControlHooks.MenuIsOpen = &IsMenuOpen;
     QuickControlHooks.MenuClicksAnyOutside = [] {
         TQuickPopupMenu* m = OpenQuickMenu();
@@ -393,7 +403,7 @@ void InitQuickMenus() {
     QuickControlHooks.IsMenuWindow = &IsQuickMenuWindow;
     SetPopupMenuOpenQuery([] { return IsMenuOpen(); });
     DispMetricsHooks.FancyAnimationsChanged = [](int32_t level) {
-        if (g_prop) g_prop->Inset = level > 0 ? TRect{2, 2, 2, 2} : TRect{};
+        if (TQuickMenuProp* prop = QuickMenuProp()) prop->Inset = level > 0 ? TRect{2, 2, 2, 2} : TRect{};
     };
 }
 
