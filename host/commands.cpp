@@ -24,7 +24,8 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     char b[4];
     for (size_t i = 0; i < bytes.size(); ++i) {
         std::snprintf(b, sizeof b, "%02x", bytes[i]);
-        s += (i ? " " : "") + std::string(b);
+        if (i) s += ' ';
+        s += b;
     }
     return s;
 }
