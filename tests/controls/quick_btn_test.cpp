@@ -20,6 +20,7 @@
 #include "gfx/dibmp_list.h"
 #include "platform/touch.h"
 #include "support/png_golden.h"
+#include "support/quick_test_bits.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
 #include "text/font_aliases.h"
@@ -35,35 +36,10 @@ namespace {
 
 const auto* const kEnv = velto::test::RegisterSignalLibrary();
 
-class Panel : public TQuickCustomControl {
-public:
-    explicit Panel(TComponent* Owner) : TQuickCustomControl(Owner) {}
-    void Paint() override {
-        if (TDIB* d = QuickCanvas()->DIB) d->FillRect(TRect{0, 0, Width(), Height()}, Px(uint32_t(Color())));
-    }
-};
-
-class PlainForm : public TForm {
-public:
-    explicit PlainForm(TComponent* Owner) : TForm(Owner) { SetBorderStyle(TFormBorderStyle::bsNone); }
-};
-
-// The shared timer in manual mode: frames advance only through Frames().
-TAnimTimer* ManualTimer() {
-    static int dummy;
-    auto noop = [](void*) VELTO_CALL {};
-    RegisterAnimStep(noop, &dummy, false);
-    UnregisterAnimStep(noop, &dummy);
-    TAnimTimer* t = SharedAnimTimerIfAcquired();
-    if (t) t->Ops->SetManual(t, 1);
-    return t;
-}
-
-struct FancyLevel {
-    int32_t old = FancyAnimations();
-    explicit FancyLevel(int32_t level) { SetFancyAnimations(level); }
-    ~FancyLevel() { SetFancyAnimations(old); }
-};
+using Panel = velto::test::ColourPanel;
+using PlainForm = velto::test::BorderlessForm;
+using velto::test::FancyLevel;
+TAnimTimer* ManualTimer() { return velto::test::ManualAnimTimer(); }
 
 // A 32-bit strip of cells 12 x 12: cell i filled with colours[i] inside a
 // one-pixel transparent margin.

@@ -13,6 +13,7 @@
 #include "gfx/dib.h"
 #include "platform/desktop.h"
 #include "support/png_golden.h"
+#include "support/quick_test_bits.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
 #include "text/font_aliases.h"
@@ -26,34 +27,10 @@ namespace {
 
 const auto* const kEnv = velto::test::RegisterSignalLibrary();
 
-class Panel : public TQuickCustomControl {
-public:
-    explicit Panel(TComponent* Owner) : TQuickCustomControl(Owner) {}
-    void Paint() override {
-        if (TDIB* d = QuickCanvas()->DIB) d->FillRect(TRect{0, 0, Width(), Height()}, Px(uint32_t(Color())));
-    }
-};
-
-class PlainForm : public TForm {
-public:
-    explicit PlainForm(TComponent* Owner) : TForm(Owner) { SetBorderStyle(TFormBorderStyle::bsNone); }
-};
-
-TAnimTimer* ManualTimer() {
-    static int dummy;
-    auto noop = [](void*) VELTO_CALL {};
-    RegisterAnimStep(noop, &dummy, false);
-    UnregisterAnimStep(noop, &dummy);
-    TAnimTimer* t = SharedAnimTimerIfAcquired();
-    if (t) t->Ops->SetManual(t, 1);
-    return t;
-}
-
-struct FancyLevel {
-    int32_t old = FancyAnimations();
-    explicit FancyLevel(int32_t level) { SetFancyAnimations(level); }
-    ~FancyLevel() { SetFancyAnimations(old); }
-};
+using Panel = velto::test::ColourPanel;
+using PlainForm = velto::test::BorderlessForm;
+using velto::test::FancyLevel;
+TAnimTimer* ManualTimer() { return velto::test::ManualAnimTimer(); }
 
 constexpr double kSettle = 1.0 / 1048576; // 2^-20
 constexpr int kFrame = 16;                // ms per animation frame in these tests
