@@ -64,15 +64,15 @@ AudioSummary Summarise(const std::vector<float>& data, int channels, int sampleR
 
 std::vector<double> PowerSpectrumDb(const std::vector<float>& data, int channels, int channel, int order) {
     const int n = 1 << order;
-    int specSize = 0, initSize = 0, bufferSize = 0;
+    int setupSize = 0, initSize = 0, bufferSize = 0;
     if (!Signal.ippsFFTGetSize_R_32f || !Signal.ippsFFTInit_R_32f || !Signal.ippsFFTFwd_RToCCS_32f) return {};
-    if (Signal.ippsFFTGetSize_R_32f(order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, &specSize, &initSize, &bufferSize) !=
+    if (Signal.ippsFFTGetSize_R_32f(order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, &setupSize, &initSize, &bufferSize) !=
         ippStsNoErr)
         return {};
-    std::vector<Ipp8u> spec(static_cast<size_t>(specSize)), init(static_cast<size_t>(std::max(initSize, 1))),
+    std::vector<Ipp8u> setup(static_cast<size_t>(setupSize)), init(static_cast<size_t>(std::max(initSize, 1))),
         buffer(static_cast<size_t>(std::max(bufferSize, 1)));
     IppsFFTSpec_R_32f* fft = nullptr;
-    if (Signal.ippsFFTInit_R_32f(&fft, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, spec.data(), init.data()) !=
+    if (Signal.ippsFFTInit_R_32f(&fft, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone, setup.data(), init.data()) !=
         ippStsNoErr)
         return {};
 

@@ -85,6 +85,8 @@ public:
         title_.SetHeight(float(16 * scale));
         small_.SetName("P_Normal");
         small_.SetHeight(float(11 * scale));
+        measure_.SetName("P_Normal");
+        measure_.SetHeight(12);
     }
     double S(double logical) const { return logical * s_; }
 
@@ -123,6 +125,13 @@ public:
         }
         DrawTextAt(dib_, f, t, S(x), S(y), flags, colour, 256);
     }
+    // In logical pixels: measured at the label's 96-PPI size, so the layout
+    // is the same at every resolution.
+    double TextWidth(const std::string& text) {
+        double w = 0, h = 0;
+        measure_.TextExtent(os::ToUtf16(text), 0, w, h);
+        return w;
+    }
     void Clip(const Box* b) {
         if (b)
             dib_.SetClipRect(TRect{int32_t(std::floor(S(b->Left))), int32_t(std::floor(S(b->Top))),
@@ -136,7 +145,7 @@ private:
     TDIB& dib_;
     double s_;
     TVectorRenderer* r_;
-    TQuickFont label_, title_, small_;
+    TQuickFont label_, title_, small_, measure_;
 };
 
 // A panel's frame, grid, ticks and labels; maps values to device pixels.
@@ -298,12 +307,7 @@ void WritePlot(const std::string& path, const std::vector<PlotSeries>& series, i
     for (size_t i = 0; i < series.size(); ++i) {
         p.Fill(Box{lx, 46, lx + 18, 50}, kSeriesColour[i]);
         p.Text(series[i].Name, lx + 24, 48, TF_VCENTER, kInk);
-        double w = 0, h = 0;
-        TQuickFont f;
-        f.SetName("P_Normal");
-        f.SetHeight(12);
-        f.TextExtent(os::ToUtf16(series[i].Name), 0, w, h);
-        lx += 24 + w + 28;
+        lx += 24 + p.TextWidth(series[i].Name) + 28;
     }
     char info[96];
     std::snprintf(info, sizeof info, "%d Hz, %.2f s, %s", first.SampleRate, seconds, channels == 2 ? "stereo" : "mono");
