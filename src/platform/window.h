@@ -274,6 +274,21 @@ enum : uint32_t {
     // module can parent another's, and one message loop on a thread serves
     // every module's windows and timers there.
     OS_WSF_PROCESS_WIDE = 0x1,
+    // A virtual clock the tests move (OsUseTestClock, OsAdvanceTestClock).
+    OS_WSF_VIRTUAL_CLOCK = 0x2,
+    // Touch, gesture and pen input a test injects, and a digitizer it sets.
+    OS_WSF_INJECT_TOUCH = 0x4,
+    // A desktop a test sets up: monitors, settings, system colours, the
+    // double-click time, the background, composition on or off. The real
+    // calls would change the whole machine's settings.
+    OS_WSF_SET_DESKTOP = 0x8,
+    // Capture of windows that are covered, hidden or off the screen.
+    OS_WSF_CAPTURE_HIDDEN = 0x10,
+    // Layered and glass windows composed on the screen, with the
+    // compositor's frame timing.
+    OS_WSF_COMPOSITION = 0x20,
+    // Dropped files a test injects.
+    OS_WSF_INJECT_DROP = 0x40,
 };
 OS_EXTERN_C OS_API uint32_t OsWindowSystemFeatures(void);
 // A short name of one feature bit, for a skip's reason; "unknown feature"
