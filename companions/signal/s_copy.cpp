@@ -122,9 +122,11 @@ template <class T> void FastFill(T* d, int len, T v) {
 }
 
 // len 32-bit values, inlined into the entry: stores aligned to 32 bytes,
-// 128 bytes per step. Not the C library's wmemset: past a few megabytes it
-// stores around the caches, though a filled surface is drawn over and read
-// next; and on a short run its extra call is a tenth of the time.
+// 128 bytes per step. Not the C library's wmemset: on a short run its extra
+// call is a tenth of the time, and its loop is no faster on a surface-sized
+// fill. Plain stores, not non-temporal ones: a filled surface is drawn over
+// and read next, from the caches (streaming a full-HD fill past them took
+// twice as long).
 __attribute__((always_inline)) inline void Fill32(void* dst, size_t len, uint32_t v) {
     typedef uint32_t V __attribute__((vector_size(32)));
     const V c = {v, v, v, v, v, v, v, v};
