@@ -17,6 +17,10 @@ bool WmInModule(HMODULE module, const void* address);
 // The module whose image holds address, null when none does.
 HMODULE WmModuleOf(const void* address);
 
+// Removes the calling thread's hooks whose procedures lie in module;
+// answers how many went (wm_hook.cpp).
+int WmRemoveModuleHooks(HMODULE module);
+
 // --- regions (wm_region.cpp): the system's HRGN and the in-process ones ---
 // A new system region with region's pixels moved by (dx, dy); null when the
 // system is out of memory. The caller owns it.
