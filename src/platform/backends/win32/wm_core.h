@@ -36,7 +36,9 @@ bool WmCopyFromHrgn(HRGN from, OsHRGN into);
 // device's. Logical coordinates of the real context are its device
 // coordinates; the real context's clip is restored when it is released.
 // The thread that uses the real context calls these.
-OsHDC WmWrapDC(HDC real);
+// With limit, what it may draw on is further intersected with (or, with
+// exclude, cut by) that region, in the same coordinates.
+OsHDC WmWrapDC(HDC real, OsHRGN limit = nullptr, bool exclude = false);
 // The real context of a wrapper, null for any other context.
 HDC WmRealDC(OsHDC dc);
 // Ends a wrapper (the real context stays its owner's).
