@@ -97,17 +97,10 @@ OS_EXTERN_C bool OsTranslateMessage(const OsMsg* msg) { return msg && TranslateM
 
 OS_EXTERN_C OsLRESULT OsDispatchMessage(const OsMsg* msg) {
     if (!msg) return 0;
-    // A WM_TIMER with a procedure calls it here, inside the guard: the
-    // system would call whatever the parameter points at, unchecked.
-    if (msg->message == WM_TIMER && msg->lParam) {
-        auto proc = reinterpret_cast<OsTimerProc>(msg->lParam);
-        return WmGuard("timer procedure", OsLRESULT(0), [&] {
-            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-            return OsLRESULT(0);
-        });
-    }
-    // Window procedures of this system run through the trampoline, which
-    // guards them; foreign ones guard themselves.
+    // Window procedures and timer procedures of this system run through
+    // their trampolines, which guard them; foreign ones guard themselves. A
+    // WM_TIMER's procedure parameter is the system's to resolve: Wine hands
+    // out a handle there, not an address.
     return DispatchMessageW(Sys(msg));
 }
 
