@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/backends/win32/wm_core.h"
 #include "platform/backends/win32/wm_shared.h"
 #include "platform/debug.h"
 #include "platform/message.h"
@@ -97,9 +98,11 @@ OS_EXTERN_C bool OsTranslateMessage(const OsMsg* msg) { return msg && TranslateM
 
 OS_EXTERN_C OsLRESULT OsDispatchMessage(const OsMsg* msg) {
     if (!msg) return 0;
-    // A WM_TIMER with a procedure calls it here, inside the guard: the
-    // system would call whatever the parameter points at, unchecked.
-    if (msg->message == WM_TIMER && msg->lParam) {
+    // A WM_TIMER whose procedure lies in this module is called here,
+    // inside the guard. Any other value is the system's to resolve: it
+    // hands out procedure handles that are not addresses.
+    if (msg->message == WM_TIMER && msg->lParam &&
+        WmModuleHolds(WmThisModule(), reinterpret_cast<const void*>(msg->lParam))) {
         auto proc = reinterpret_cast<OsTimerProc>(msg->lParam);
         return WmGuard("timer procedure", OsLRESULT(0), [&] {
             proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());

@@ -218,7 +218,7 @@ namespace os::win32 {
 
 HINSTANCE WmThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
-bool WmInModule(HMODULE module, const void* address) {
+bool WmModuleHolds(HMODULE module, const void* address) {
     if (!module || !address) return false;
     // Addresses as numbers: the headers lie past the one object the
     // linker's __ImageBase names.
@@ -357,7 +357,7 @@ OS_EXTERN_C OsLRESULT OsCallWindowProc(OsWndProc proc, OsHWND window, uint32_t m
                                        OsLPARAM lParam) {
     if (!proc) return 0;
     const void* address = reinterpret_cast<const void*>(proc);
-    if (!WmInModule(WmThisModule(), address)) {
+    if (!WmModuleHolds(WmThisModule(), address)) {
         // Another module's procedure (what GWLP_WNDPROC answered for its
         // window): the system calls it, with the parameters it gave.
         HWND h = ToHwnd(window);
@@ -578,11 +578,11 @@ std::vector<HWND> WindowsOfThisThread() {
 bool RunsCodeOf(HMODULE module, HWND window) {
     const LONG_PTR real = GetWindowLongPtrW(window, GWLP_WNDPROC);
     if (real == reinterpret_cast<LONG_PTR>(&Trampoline))
-        return WmInModule(module, reinterpret_cast<const void*>(ProcOf(window)));
-    if (WmInModule(module, reinterpret_cast<const void*>(real))) return true;
+        return WmModuleHolds(module, reinterpret_cast<const void*>(ProcOf(window)));
+    if (WmModuleHolds(module, reinterpret_cast<const void*>(real))) return true;
     return ULONG_PTR(GetClassLongPtrW(window, GCLP_HMODULE)) == reinterpret_cast<ULONG_PTR>(WmThisModule()) &&
            GetWindowLongPtrW(window, kTagSlot) == Tag() &&
-           WmInModule(module, reinterpret_cast<const void*>(GetWindowLongPtrW(window, kProcSlot)));
+           WmModuleHolds(module, reinterpret_cast<const void*>(GetWindowLongPtrW(window, kProcSlot)));
 }
 
 } // namespace
@@ -614,7 +614,7 @@ OS_EXTERN_C int32_t OsRemoveModuleRegistrations(const void* address) {
     {
         std::lock_guard lock(R().lock);
         for (auto& [key, c] : R().classes)
-            if (WmInModule(module, reinterpret_cast<const void*>(c.info.proc))) names.push_back(c.name);
+            if (WmModuleHolds(module, reinterpret_cast<const void*>(c.info.proc))) names.push_back(c.name);
     }
     for (const std::u16string& name : names)
         if (OsUnregisterClass(name.c_str())) ++removed;
