@@ -320,6 +320,12 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
             if (parent) return FALSE;
         }
     }
+    // Documented to climb to the parent as the vertical wheel does (Wine's
+    // default leaves the horizontal one where it is).
+    if (message == WM_MOUSEHWHEEL && (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) {
+        if (HWND parent = GetParent(h)) return SendMessageW(parent, message, wParam, lParam);
+        return 0;
+    }
     // The message being handled: the system's own parameters go back to it.
     if (const Current* c = Matching(h, message, wParam, lParam)) return DefWindowProcW(h, message, c->realW, c->realL);
     switch (message) {
