@@ -13,7 +13,7 @@ namespace os::win32 {
 HINSTANCE WmThisModule();
 // Whether address lies in module's image; a cheap range test, no loader
 // lock.
-bool WmInModule(HMODULE module, const void* address);
+bool WmModuleHolds(HMODULE module, const void* address);
 // The module whose image holds address, null when none does.
 HMODULE WmModuleOf(const void* address);
 

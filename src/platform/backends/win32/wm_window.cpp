@@ -218,7 +218,7 @@ namespace os::win32 {
 
 HINSTANCE WmThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
-bool WmInModule(HMODULE module, const void* address) {
+bool WmModuleHolds(HMODULE module, const void* address) {
     if (!module || !address) return false;
     // Addresses as numbers: the headers lie past the one object the
     // linker's __ImageBase names.
@@ -320,6 +320,12 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
             if (parent) return FALSE;
         }
     }
+    // Documented to climb to the parent as the vertical wheel does (Wine's
+    // default leaves the horizontal one where it is).
+    if (message == WM_MOUSEHWHEEL && (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) {
+        if (HWND parent = GetParent(h)) return SendMessageW(parent, message, wParam, lParam);
+        return 0;
+    }
     // The message being handled: the system's own parameters go back to it.
     if (const Current* c = Matching(h, message, wParam, lParam)) return DefWindowProcW(h, message, c->realW, c->realL);
     switch (message) {
@@ -357,7 +363,7 @@ OS_EXTERN_C OsLRESULT OsCallWindowProc(OsWndProc proc, OsHWND window, uint32_t m
                                        OsLPARAM lParam) {
     if (!proc) return 0;
     const void* address = reinterpret_cast<const void*>(proc);
-    if (!WmInModule(WmThisModule(), address)) {
+    if (!WmModuleHolds(WmThisModule(), address)) {
         // Another module's procedure (what GWLP_WNDPROC answered for its
         // window): the system calls it, with the parameters it gave.
         HWND h = ToHwnd(window);
@@ -443,18 +449,51 @@ OS_EXTERN_C bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* pl
     return SetWindowPlacement(h, &now) != FALSE;
 }
 
+namespace {
+// Batches a failed entry spoiled: the system may free one then (Windows
+// does, Wine does not), so ending it moves nothing and fails.
+std::mutex g_spoiledLock;
+std::vector<HDWP>& Spoiled() {
+    static auto* v = new std::vector<HDWP>();
+    return *v;
+}
+} // namespace
+
 OS_EXTERN_C OsHDWP OsBeginDeferWindowPos(int32_t expected) {
-    return reinterpret_cast<OsHDWP>(BeginDeferWindowPos(std::max(expected, 0)));
+    if (expected < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return reinterpret_cast<OsHDWP>(BeginDeferWindowPos(expected));
 }
 
 OS_EXTERN_C OsHDWP OsDeferWindowPos(OsHDWP batch, OsHWND window, OsHWND insertAfter, int32_t x, int32_t y,
                                     int32_t width, int32_t height, uint32_t flags) {
-    return Checked(reinterpret_cast<OsHDWP>(DeferWindowPos(reinterpret_cast<HDWP>(batch), ToHwnd(window),
-                                                           ToHwnd(insertAfter), x, y, width, height, flags)));
+    HDWP b = reinterpret_cast<HDWP>(batch);
+    HDWP next = (window && IsWindow(ToHwnd(window)))
+                    ? DeferWindowPos(b, ToHwnd(window), ToHwnd(insertAfter), x, y, width, height, flags)
+                    : nullptr;
+    if (!next) {
+        if (b) {
+            std::lock_guard lock(g_spoiledLock);
+            Spoiled().push_back(b);
+        }
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    return reinterpret_cast<OsHDWP>(next);
 }
 
 OS_EXTERN_C bool OsEndDeferWindowPos(OsHDWP batch) {
-    return Checked(EndDeferWindowPos(reinterpret_cast<HDWP>(batch)) != FALSE);
+    HDWP b = reinterpret_cast<HDWP>(batch);
+    {
+        std::lock_guard lock(g_spoiledLock);
+        auto it = std::find(Spoiled().begin(), Spoiled().end(), b);
+        if (it != Spoiled().end()) {
+            Spoiled().erase(it);
+            return Fail(ERROR_INVALID_HANDLE);
+        }
+    }
+    return Checked(EndDeferWindowPos(b) != FALSE);
 }
 
 OS_EXTERN_C bool OsGetWindowRect(OsHWND window, OsRect* rect) {
@@ -523,7 +562,8 @@ OS_EXTERN_C OsHWND OsWindowFromPoint(OsPoint screen) {
     // The system's answer skips disabled windows; the platform's descends
     // into enabled and disabled children alike.
     HWND top = WindowFromPoint(POINT{screen.x, screen.y});
-    if (!top) return nullptr;
+    // Nothing of anyone's is there: the desktop itself is no answer.
+    if (!top || top == GetDesktopWindow()) return nullptr;
     HWND at = GetAncestor(top, GA_ROOT);
     if (!at) at = top;
     for (;;) {
@@ -578,11 +618,11 @@ std::vector<HWND> WindowsOfThisThread() {
 bool RunsCodeOf(HMODULE module, HWND window) {
     const LONG_PTR real = GetWindowLongPtrW(window, GWLP_WNDPROC);
     if (real == reinterpret_cast<LONG_PTR>(&Trampoline))
-        return WmInModule(module, reinterpret_cast<const void*>(ProcOf(window)));
-    if (WmInModule(module, reinterpret_cast<const void*>(real))) return true;
+        return WmModuleHolds(module, reinterpret_cast<const void*>(ProcOf(window)));
+    if (WmModuleHolds(module, reinterpret_cast<const void*>(real))) return true;
     return ULONG_PTR(GetClassLongPtrW(window, GCLP_HMODULE)) == reinterpret_cast<ULONG_PTR>(WmThisModule()) &&
            GetWindowLongPtrW(window, kTagSlot) == Tag() &&
-           WmInModule(module, reinterpret_cast<const void*>(GetWindowLongPtrW(window, kProcSlot)));
+           WmModuleHolds(module, reinterpret_cast<const void*>(GetWindowLongPtrW(window, kProcSlot)));
 }
 
 } // namespace
@@ -614,7 +654,7 @@ OS_EXTERN_C int32_t OsRemoveModuleRegistrations(const void* address) {
     {
         std::lock_guard lock(R().lock);
         for (auto& [key, c] : R().classes)
-            if (WmInModule(module, reinterpret_cast<const void*>(c.info.proc))) names.push_back(c.name);
+            if (WmModuleHolds(module, reinterpret_cast<const void*>(c.info.proc))) names.push_back(c.name);
     }
     for (const std::u16string& name : names)
         if (OsUnregisterClass(name.c_str())) ++removed;
