@@ -173,6 +173,8 @@ TEST_F(Input, ThreadHooksSeeMouseAndKeysFirstAndCanDropThem) {
 }
 
 TEST_F(Input, DoubleClickNeedsTheClassStyleAndTheTimeFromSettings) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsHWND plain = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsHWND dbl = Make(nullptr, 100, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE, 0, nullptr, kDblClass);
     OsSetDoubleClickTime(300);
@@ -198,6 +200,7 @@ TEST_F(Input, DoubleClickNeedsTheClassStyleAndTheTimeFromSettings) {
 }
 
 TEST_F(Input, HoverAfterTheHoverTimeAndLeaveWhenTheCursorGoes) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     OsHWND a = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsHWND b = Make(nullptr, 100, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsInjectMouseMove(10, 10);
@@ -282,6 +285,7 @@ TEST_F(Input, WheelGoesToTheFocusAndClimbsToTheParentWhenUnhandled) {
 // --- Timers -------------------------------------------------------------------------
 
 TEST_F(Input, WindowTimerFollowsTheTestClockWithOnePendingTickAtATime) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     OsHWND w = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP);
     ASSERT_EQ(OsSetTimer(w, 5, 30, nullptr), 5u);
     OsAdvanceTestClock(29);
@@ -304,6 +308,7 @@ std::atomic<int> g_fired{0};
 void VELTO_CALL CountTick(void* ctx, bool) { ++*static_cast<std::atomic<int>*>(ctx); }
 
 TEST_F(Input, TimerQueueCallbacksRunOncePerPeriodOnTheTestClock) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     std::atomic<int> n{0};
     OsHTIMER t = OsCreateTimerQueueTimer(CountTick, &n, 10, 5);
     ASSERT_NE(t, nullptr);
@@ -332,6 +337,7 @@ void VELTO_CALL DeleteMyself(void* ctx, bool) {
 }
 
 TEST_F(Input, TimerQueueTimerMayDeleteItselfFromItsCallback) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     SelfDelete s;
     s.timer = OsCreateTimerQueueTimer(DeleteMyself, &s, 1, 1);
     OsAdvanceTestClock(10);
@@ -358,14 +364,12 @@ TEST_F(Input, DeletingATimerQueueTimerWaitsForItsRunningCallback) {
     EXPECT_TRUE(s.finished) << "delete returned while the callback still ran";
 }
 
+void VELTO_CALL PostToWindow(void* window, bool) { OsPostMessage(static_cast<OsHWND>(window), 0x8FFC, 0, 0); }
+
 TEST_F(Input, TimerQueueCallbackPostingToAMessageOnlyWindowReachesTheLoop) {
     OsUseTestClock(false, 0);
     OsHWND w = Make(OS_HWND_MESSAGE, 0, 0, 0, 0, 0);
-    struct Ctx {
-        OsHWND w;
-    } ctx{w};
-    auto post = [](void* c, bool) { OsPostMessage(static_cast<Ctx*>(c)->w, 0x8FFC, 0, 0); };
-    OsHTIMER t = OsCreateTimerQueueTimer(post, &ctx, 1, 0);
+    OsHTIMER t = OsCreateTimerQueueTimer(PostToWindow, w, 1, 0);
     OsMsg m;
     ASSERT_EQ(OsGetMessage(&m, nullptr, 0, 0), 1);
     EXPECT_EQ(m.message, 0x8FFCu);
@@ -385,6 +389,7 @@ TEST_F(Input, TimerPeriodRequestsAreCountedAndBadPeriodsRefused) {
 // --- Desktop -------------------------------------------------------------------------
 
 TEST_F(Input, MonitorsAnswerNearestWorkAreaPpiAndRefresh) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsMonitorDesc ms[2] = {{{0, 0, 1000, 800}, {0, 0, 1000, 760}, 96, 60, 1, 1},
                            {{1000, 0, 2000, 800}, {1000, 0, 2000, 800}, 144, 0, 1, 0}};
     ASSERT_TRUE(OsDesktopSetMonitors(ms, 2));
@@ -413,6 +418,7 @@ TEST_F(Input, MonitorsAnswerNearestWorkAreaPpiAndRefresh) {
 }
 
 TEST_F(Input, DesktopSettingsFileSetsMonitorsAndSkipsBadLines) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     std::string path = ::testing::TempDir() + "velto_desktop.txt";
     FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -438,6 +444,7 @@ namespace {
 class Driving : public WindowTest {};
 
 TEST_F(Driving, HelpersClickDragWheelAndTypeAtClientPoints) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     OsHWND w = Make(nullptr, 100, 100, 200, 200, OS_WS_POPUP | OS_WS_VISIBLE, 0, nullptr, kDblClass);
     OsSetFocus(w);
     Log().clear();
@@ -513,30 +520,31 @@ TEST_F(HandOff, ClosingTheActivePopupActivatesItsOwnerAndHidingDoesToo) {
 
 } // namespace
 
-#include <cstdlib>
+#include "support/env.h"
 
 namespace {
 
 class StartupDesktop : public WindowTest {};
 
 TEST_F(StartupDesktop, EnvironmentNamesTheStartupSettingsAndBadFilesAreIgnored) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     std::string path = ::testing::TempDir() + "velto_startup_desktop.txt";
     FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fputs("monitor = 0 0 1280 720 0 0 1280 700 144\nmonitor = 1280 0 2560 720\ncomposition = 0\n", f);
     fclose(f);
-    setenv("VELTO_DESKTOP_SETTINGS", path.c_str(), 1);
+    velto::test::SetEnv("VELTO_DESKTOP_SETTINGS", path.c_str());
     OsDesktopReset();
     EXPECT_EQ(OsDesktopGetMonitorCount(), 2u);
     EXPECT_EQ(OsGetScreenPPI(), 144u);
     bool on = true;
     OsDwmIsCompositionEnabled(&on);
     EXPECT_FALSE(on);
-    setenv("VELTO_DESKTOP_SETTINGS", "/nonexistent/desktop.txt", 1);
+    velto::test::SetEnv("VELTO_DESKTOP_SETTINGS", "/nonexistent/desktop.txt");
     OsDesktopReset();
     EXPECT_EQ(OsDesktopGetMonitorCount(), 1u) << "the defaults";
     EXPECT_EQ(OsGetSystemMetrics(OS_SM_CXSCREEN), 1920);
-    unsetenv("VELTO_DESKTOP_SETTINGS");
+    velto::test::UnsetEnv("VELTO_DESKTOP_SETTINGS");
     OsDesktopReset();
 }
 

@@ -201,6 +201,7 @@ TEST_F(Painting, NonClientPaintDrawsTheFrameAndHitTestKnowsTheParts) {
 }
 
 TEST_F(Painting, LayeredWindowAtOpacity128OverWhiteComposesToTheBlend) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_COMPOSITION);
     OsHWND w = Make(nullptr, 10, 10, 20, 20, OS_WS_POPUP | OS_WS_VISIBLE, OS_WS_EX_LAYERED, Painter(kBlack));
     ASSERT_TRUE(OsSetLayeredWindowAttributes(w, 0, 128, OS_LWA_ALPHA));
     OsPumpMessages(0, nullptr);
@@ -214,6 +215,7 @@ TEST_F(Painting, LayeredWindowAtOpacity128OverWhiteComposesToTheBlend) {
 }
 
 TEST_F(Painting, PerPixelAlphaLayeredWindowComposesPremultipliedOver) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_COMPOSITION);
     OsHWND w = Make(nullptr, 0, 0, 2, 1, OS_WS_POPUP | OS_WS_VISIBLE, OS_WS_EX_LAYERED);
     // Opaque red, and half-transparent premultiplied blue (alpha 128, blue 128).
     uint32_t px[2] = {0xFFFF0000u, 0x80000080u};
@@ -228,6 +230,8 @@ TEST_F(Painting, PerPixelAlphaLayeredWindowComposesPremultipliedOver) {
 }
 
 TEST_F(Painting, GlassFrameComposesByPixelAlphaOnlyWithComposition) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_COMPOSITION);
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     // Premultiplied blue at alpha 64 drawn into the whole window.
     Handler glassPainter = [](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
         if (m != OS_WM_PAINT) return std::nullopt;
@@ -268,6 +272,7 @@ TEST_F(Painting, CompositionFollowsZOrderAndWindowRegions) {
 }
 
 TEST_F(Painting, EmbeddedFormCaptureAppearsInsideTheForeignWindow) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_CAPTURE_HIDDEN);
     OsHWND host =
         Make(nullptr, 200, 100, 300, 200, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN, 0, Painter(kWhite));
     OsHWND form = Make(nullptr, 0, 0, 60, 40, OS_WS_POPUP, 0, Painter(kBlue));
@@ -343,6 +348,7 @@ namespace {
 class Layered : public WindowTest {};
 
 TEST_F(Layered, LayeredWindowIsInvisibleUntilConfiguredAndTheColourKeyShowsThrough) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_COMPOSITION);
     Handler twoTone = [](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
         if (m != OS_WM_PAINT) return std::nullopt;
         OsPaintStruct ps;

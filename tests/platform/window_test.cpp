@@ -440,6 +440,15 @@ namespace {
 
 class Threads : public WindowTest {};
 
+OsHWND g_sendBack = nullptr;
+OsLRESULT VELTO_CALL SendBackProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
+    if (m == OS_WM_USER) return OsSendMessage(g_sendBack, OS_WM_USER + 1, wp * 10, 0);
+    return OsDefWindowProc(w, m, wp, lp);
+}
+OsLRESULT VELTO_CALL DefaultProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
+    return OsDefWindowProc(w, m, wp, lp);
+}
+
 TEST_F(Threads, SendsBetweenTwoThreadsNestWithoutDeadlock) {
     // Main sends to the worker's window; the worker's handler sends back to main's window.
     OsHWND mine = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP, 0,
@@ -450,13 +459,9 @@ TEST_F(Threads, SendsBetweenTwoThreadsNestWithoutDeadlock) {
     std::atomic<OsHWND> theirs{nullptr};
     std::atomic<bool> stop{false};
     std::thread worker([&] {
-        static OsHWND back;
-        back = mine;
+        g_sendBack = mine;
         OsWndClass wc{};
-        wc.proc = [](OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) -> OsLRESULT {
-            if (m == OS_WM_USER) return OsSendMessage(back, OS_WM_USER + 1, wp * 10, 0);
-            return OsDefWindowProc(w, m, wp, lp);
-        };
+        wc.proc = SendBackProc;
         wc.className = u"WorkerWindow";
         OsRegisterClass(&wc);
         OsHWND w = OsCreateWindowEx(0, u"WorkerWindow", u"", OS_WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
@@ -478,7 +483,7 @@ TEST_F(Threads, WindowsOfAThreadThatEndedAreGoneAndSendsReturnAtOnce) {
     std::atomic<OsHWND> w{nullptr};
     std::thread t([&] {
         OsWndClass wc{};
-        wc.proc = OsDefWindowProc;
+        wc.proc = DefaultProc;
         wc.className = u"ShortLived";
         OsRegisterClass(&wc);
         w = OsCreateWindowEx(0, u"ShortLived", u"", OS_WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);

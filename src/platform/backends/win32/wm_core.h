@@ -13,9 +13,13 @@ namespace os::win32 {
 HINSTANCE WmThisModule();
 // Whether address lies in module's image; a cheap range test, no loader
 // lock.
-bool WmInModule(HMODULE module, const void* address);
+bool WmModuleHolds(HMODULE module, const void* address);
 // The module whose image holds address, null when none does.
 HMODULE WmModuleOf(const void* address);
+
+// Removes the calling thread's hooks whose procedures lie in module;
+// answers how many went (wm_hook.cpp).
+int WmRemoveModuleHooks(HMODULE module);
 
 // --- regions (wm_region.cpp): the system's HRGN and the in-process ones ---
 // A new system region with region's pixels moved by (dx, dy); null when the
@@ -32,7 +36,9 @@ bool WmCopyFromHrgn(HRGN from, OsHRGN into);
 // device's. Logical coordinates of the real context are its device
 // coordinates; the real context's clip is restored when it is released.
 // The thread that uses the real context calls these.
-OsHDC WmWrapDC(HDC real);
+// With limit, what it may draw on is further intersected with (or, with
+// exclude, cut by) that region, in the same coordinates.
+OsHDC WmWrapDC(HDC real, OsHRGN limit = nullptr, bool exclude = false);
 // The real context of a wrapper, null for any other context.
 HDC WmRealDC(OsHDC dc);
 // Ends a wrapper (the real context stays its owner's).

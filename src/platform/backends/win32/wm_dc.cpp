@@ -128,7 +128,7 @@ void VisibleOf(Wrapper& w, pixman_region32_t* visible) {
 
 } // namespace
 
-OsHDC WmWrapDC(HDC real) {
+OsHDC WmWrapDC(HDC real, OsHRGN limit, bool exclude) {
     if (!real) return nullptr;
     auto* w = new (std::nothrow) Wrapper();
     if (!w) return nullptr;
@@ -137,6 +137,10 @@ OsHDC WmWrapDC(HDC real) {
     pixman_region32_t visible;
     pixman_region32_init(&visible);
     VisibleOf(*w, &visible);
+    if (limit && exclude)
+        pixman_region32_subtract(&visible, &visible, &limit->r);
+    else if (limit)
+        pixman_region32_intersect(&visible, &visible, &limit->r);
     surface::Surface s;
     s.context = w;
     s.read = &Read;

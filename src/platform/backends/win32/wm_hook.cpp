@@ -77,7 +77,7 @@ int WmRemoveModuleHooks(HMODULE module) {
     {
         std::lock_guard lock(g_lock);
         for (Slot& s : g_slots)
-            if (s.hook && s.thread == thread && WmInModule(module, reinterpret_cast<const void*>(s.proc)))
+            if (s.hook && s.thread == thread && WmModuleHolds(module, reinterpret_cast<const void*>(s.proc)))
                 going.push_back(s.hook);
     }
     int removed = 0;

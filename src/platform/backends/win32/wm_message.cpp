@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/backends/win32/wm_core.h"
 #include "platform/backends/win32/wm_shared.h"
 #include "platform/debug.h"
 #include "platform/message.h"
@@ -97,10 +98,19 @@ OS_EXTERN_C bool OsTranslateMessage(const OsMsg* msg) { return msg && TranslateM
 
 OS_EXTERN_C OsLRESULT OsDispatchMessage(const OsMsg* msg) {
     if (!msg) return 0;
-    // Window procedures and timer procedures of this system run through
-    // their trampolines, which guard them; foreign ones guard themselves. A
-    // WM_TIMER's procedure parameter is the system's to resolve: Wine hands
-    // out a handle there, not an address.
+    // A WM_TIMER whose procedure lies in this module is called here,
+    // inside the guard. Any other value is the system's to resolve: it
+    // hands out procedure handles that are not addresses.
+    if (msg->message == WM_TIMER && msg->lParam &&
+        WmModuleHolds(WmThisModule(), reinterpret_cast<const void*>(msg->lParam))) {
+        auto proc = reinterpret_cast<OsTimerProc>(msg->lParam);
+        return WmGuard("timer procedure", OsLRESULT(0), [&] {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+            return OsLRESULT(0);
+        });
+    }
+    // Window procedures of this system run through the trampoline, which
+    // guards them; foreign ones guard themselves.
     return DispatchMessageW(Sys(msg));
 }
 

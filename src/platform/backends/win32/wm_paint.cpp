@@ -178,23 +178,22 @@ OS_EXTERN_C bool OsEndPaint(OsHWND window, const OsPaintStruct* paint) {
 OS_EXTERN_C OsHDC OsGetDCEx(OsHWND window, OsHRGN region, uint32_t flags) {
     if (window && Bad(window)) return nullptr;
     HWND h = ToHwnd(window);
-    // The system takes the region it is given for the two region flags.
-    HRGN sys = nullptr;
-    if (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) {
-        if (!region) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
-        sys = WmHrgnFrom(region);
-        if (!sys) return nullptr;
-    }
-    HDC real = GetDCEx(h, sys, flags);
-    if (!real) {
-        if (sys) DeleteObject(sys);
+    const uint32_t regionFlags = DCX_INTERSECTRGN | DCX_EXCLUDERGN;
+    if ((flags & regionFlags) && !region) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    OsHDC dc = Lend(h, real, false, nullptr);
-    if (!dc) ReleaseDC(h, real);
+    // The region is applied in process, in the context's own coordinates
+    // (the system would take it in screen coordinates, and keep it).
+    HDC real = GetDCEx(h, nullptr, flags & ~regionFlags);
+    if (!real) return nullptr;
+    OsHDC dc = WmWrapDC(real, (flags & regionFlags) ? region : nullptr, (flags & DCX_EXCLUDERGN) != 0);
+    if (dc) {
+        std::lock_guard lock(g_lock);
+        LentDCs()[dc] = Lent{h, real, false, {}};
+    } else {
+        ReleaseDC(h, real);
+    }
     return dc;
 }
 

@@ -218,7 +218,7 @@ namespace os::win32 {
 
 HINSTANCE WmThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
-bool WmInModule(HMODULE module, const void* address) {
+bool WmModuleHolds(HMODULE module, const void* address) {
     if (!module || !address) return false;
     // Addresses as numbers: the headers lie past the one object the
     // linker's __ImageBase names.
@@ -304,10 +304,20 @@ OS_EXTERN_C bool OsIsWindow(OsHWND window) { return window && IsWindow(ToHwnd(wi
 
 OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM wParam, OsLPARAM lParam) {
     HWND h = ToHwnd(window);
-    if (message == WM_SETCURSOR && reinterpret_cast<HWND>(wParam) == h && LOWORD(lParam) == HTCLIENT) {
-        if (HCURSOR cursor = WmWindowCursor(h)) {
-            SetCursor(cursor);
-            return TRUE;
+    if (message == WM_SETCURSOR) {
+        // A parent decides first; then the client area shows the cursor
+        // OsSetWindowCursor gave the window, else the class cursor.
+        const bool child = (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD) != 0;
+        HWND parent = child ? GetParent(h) : nullptr;
+        if (parent && SendMessageW(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        if (LOWORD(lParam) == HTCLIENT) {
+            HCURSOR cursor = WmWindowCursor(h);
+            if (!cursor && parent) cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrW(h, GCLP_HCURSOR));
+            if (cursor) {
+                SetCursor(cursor);
+                return TRUE;
+            }
+            if (parent) return FALSE;
         }
     }
     // The message being handled: the system's own parameters go back to it.
@@ -347,7 +357,7 @@ OS_EXTERN_C OsLRESULT OsCallWindowProc(OsWndProc proc, OsHWND window, uint32_t m
                                        OsLPARAM lParam) {
     if (!proc) return 0;
     const void* address = reinterpret_cast<const void*>(proc);
-    if (!WmInModule(WmThisModule(), address)) {
+    if (!WmModuleHolds(WmThisModule(), address)) {
         // Another module's procedure (what GWLP_WNDPROC answered for its
         // window): the system calls it, with the parameters it gave.
         HWND h = ToHwnd(window);
@@ -562,20 +572,20 @@ std::vector<HWND> WindowsOfThisThread() {
     return found.all;
 }
 
-// The procedure that runs for window: the platform one behind the
-// trampoline, or the system's value.
-const void* ProcedureOf(HWND window) {
+// Whether a procedure of module runs for window: the platform one behind
+// the trampoline, the one of a window of our class (even when another
+// module replaced it since), or the system's value.
+bool RunsCodeOf(HMODULE module, HWND window) {
     const LONG_PTR real = GetWindowLongPtrW(window, GWLP_WNDPROC);
-    if (real == reinterpret_cast<LONG_PTR>(&Trampoline)) return reinterpret_cast<const void*>(ProcOf(window));
-    return reinterpret_cast<const void*>(real);
+    if (real == reinterpret_cast<LONG_PTR>(&Trampoline))
+        return WmModuleHolds(module, reinterpret_cast<const void*>(ProcOf(window)));
+    if (WmModuleHolds(module, reinterpret_cast<const void*>(real))) return true;
+    return ULONG_PTR(GetClassLongPtrW(window, GCLP_HMODULE)) == reinterpret_cast<ULONG_PTR>(WmThisModule()) &&
+           GetWindowLongPtrW(window, kTagSlot) == Tag() &&
+           WmModuleHolds(module, reinterpret_cast<const void*>(GetWindowLongPtrW(window, kProcSlot)));
 }
 
 } // namespace
-
-namespace os::win32 {
-// Hooks of the calling thread whose procedures lie in module (wm_hook.cpp).
-int WmRemoveModuleHooks(HMODULE module);
-} // namespace os::win32
 
 OS_EXTERN_C int32_t OsRemoveModuleRegistrations(const void* address) {
     const HMODULE module = WmModuleOf(address);
@@ -588,7 +598,7 @@ OS_EXTERN_C int32_t OsRemoveModuleRegistrations(const void* address) {
     const std::vector<HWND> windows = WindowsOfThisThread();
     std::vector<HWND> goes;
     for (HWND w : windows)
-        if (WmInModule(module, ProcedureOf(w))) goes.push_back(w);
+        if (RunsCodeOf(module, w)) goes.push_back(w);
     std::vector<HWND> roots;
     for (HWND w : goes) {
         bool parentGoes = false;
@@ -604,7 +614,7 @@ OS_EXTERN_C int32_t OsRemoveModuleRegistrations(const void* address) {
     {
         std::lock_guard lock(R().lock);
         for (auto& [key, c] : R().classes)
-            if (WmInModule(module, reinterpret_cast<const void*>(c.info.proc))) names.push_back(c.name);
+            if (WmModuleHolds(module, reinterpret_cast<const void*>(c.info.proc))) names.push_back(c.name);
     }
     for (const std::u16string& name : names)
         if (OsUnregisterClass(name.c_str())) ++removed;
