@@ -62,6 +62,11 @@ OS_EXTERN_C bool OsCaptureScreen(const OsRect* area, uint32_t* pixels, int32_t s
     if (!area || area->right <= area->left || area->bottom <= area->top || !pixels ||
         stride < (area->right - area->left) * 4)
         return false;
+    // Windows drawn since the thread last waited may not have reached the
+    // screen yet (Wine hands a window's pixels to the display when the
+    // thread waits, at most every 50 ms otherwise): a wait that returns at
+    // once hands them over, and dispatches nothing.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
     const bool ok =

@@ -66,6 +66,11 @@ bool Fail(DWORD code) {
     return false;
 }
 
+int RegionKindOf(OsHRGN region) {
+    OsRect box;
+    return OsGetRgnBox(region, &box);
+}
+
 bool Bad(OsHWND window) {
     if (window && IsWindow(ToHwnd(window))) return false;
     SetLastError(ERROR_INVALID_HANDLE);
@@ -234,7 +239,8 @@ OS_EXTERN_C int32_t OsScrollWindowEx(OsHWND window, int32_t dx, int32_t dy, cons
     RECT uncovered{0, 0, 0, 0};
     int kind = ScrollWindowEx(ToHwnd(window), dx, dy, reinterpret_cast<const RECT*>(scroll),
                               reinterpret_cast<const RECT*>(clip), sys, &uncovered, flags);
-    if (kind != ERROR && update && !WmCopyFromHrgn(sys, update)) kind = ERROR;
+    // The kind of what is answered (the system's answer need not be).
+    if (kind != ERROR && update) kind = WmCopyFromHrgn(sys, update) ? RegionKindOf(update) : ERROR;
     if (sys) DeleteObject(sys);
     if (updateRect) *updateRect = OsRect{uncovered.left, uncovered.top, uncovered.right, uncovered.bottom};
     return kind;

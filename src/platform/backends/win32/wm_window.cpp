@@ -320,6 +320,12 @@ OS_EXTERN_C OsLRESULT OsDefWindowProc(OsHWND window, uint32_t message, OsWPARAM 
             if (parent) return FALSE;
         }
     }
+    // Documented to climb to the parent as the vertical wheel does (Wine's
+    // default leaves the horizontal one where it is).
+    if (message == WM_MOUSEHWHEEL && (GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) {
+        if (HWND parent = GetParent(h)) return SendMessageW(parent, message, wParam, lParam);
+        return 0;
+    }
     // The message being handled: the system's own parameters go back to it.
     if (const Current* c = Matching(h, message, wParam, lParam)) return DefWindowProcW(h, message, c->realW, c->realL);
     switch (message) {
@@ -443,18 +449,51 @@ OS_EXTERN_C bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* pl
     return SetWindowPlacement(h, &now) != FALSE;
 }
 
+namespace {
+// Batches a failed entry spoiled: the system may free one then (Windows
+// does, Wine does not), so ending it moves nothing and fails.
+std::mutex g_spoiledLock;
+std::vector<HDWP>& Spoiled() {
+    static auto* v = new std::vector<HDWP>();
+    return *v;
+}
+} // namespace
+
 OS_EXTERN_C OsHDWP OsBeginDeferWindowPos(int32_t expected) {
-    return reinterpret_cast<OsHDWP>(BeginDeferWindowPos(std::max(expected, 0)));
+    if (expected < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return reinterpret_cast<OsHDWP>(BeginDeferWindowPos(expected));
 }
 
 OS_EXTERN_C OsHDWP OsDeferWindowPos(OsHDWP batch, OsHWND window, OsHWND insertAfter, int32_t x, int32_t y,
                                     int32_t width, int32_t height, uint32_t flags) {
-    return Checked(reinterpret_cast<OsHDWP>(DeferWindowPos(reinterpret_cast<HDWP>(batch), ToHwnd(window),
-                                                           ToHwnd(insertAfter), x, y, width, height, flags)));
+    HDWP b = reinterpret_cast<HDWP>(batch);
+    HDWP next = (window && IsWindow(ToHwnd(window)))
+                    ? DeferWindowPos(b, ToHwnd(window), ToHwnd(insertAfter), x, y, width, height, flags)
+                    : nullptr;
+    if (!next) {
+        if (b) {
+            std::lock_guard lock(g_spoiledLock);
+            Spoiled().push_back(b);
+        }
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    return reinterpret_cast<OsHDWP>(next);
 }
 
 OS_EXTERN_C bool OsEndDeferWindowPos(OsHDWP batch) {
-    return Checked(EndDeferWindowPos(reinterpret_cast<HDWP>(batch)) != FALSE);
+    HDWP b = reinterpret_cast<HDWP>(batch);
+    {
+        std::lock_guard lock(g_spoiledLock);
+        auto it = std::find(Spoiled().begin(), Spoiled().end(), b);
+        if (it != Spoiled().end()) {
+            Spoiled().erase(it);
+            return Fail(ERROR_INVALID_HANDLE);
+        }
+    }
+    return Checked(EndDeferWindowPos(b) != FALSE);
 }
 
 OS_EXTERN_C bool OsGetWindowRect(OsHWND window, OsRect* rect) {
@@ -523,7 +562,8 @@ OS_EXTERN_C OsHWND OsWindowFromPoint(OsPoint screen) {
     // The system's answer skips disabled windows; the platform's descends
     // into enabled and disabled children alike.
     HWND top = WindowFromPoint(POINT{screen.x, screen.y});
-    if (!top) return nullptr;
+    // Nothing of anyone's is there: the desktop itself is no answer.
+    if (!top || top == GetDesktopWindow()) return nullptr;
     HWND at = GetAncestor(top, GA_ROOT);
     if (!at) at = top;
     for (;;) {
