@@ -247,9 +247,12 @@ TEST_F(Input, WindowCursorIsShownOverItsClientArea) {
     ASSERT_NE(own, nullptr);
     OsHWND w = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsSetWindowCursor(w, own);
+    // The cursor is set as the window's thread takes its mouse input.
     OsInjectMouseMove(200, 200);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetCursor(), OsLoadCursor(OS_IDC_ARROW));
     OsInjectMouseMove(10, 10);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetCursor(), own);
     OsCursorInfo info;
     ASSERT_TRUE(OsGetCursorInfo(own, &info));
