@@ -295,8 +295,14 @@ OS_EXTERN_C OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className,
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return Checked(FromHwnd(CreateWindowExW(exStyle, W(className), W(name), style, x, y, width, height, ToHwnd(parent),
-                                            nullptr, WmThisModule(), createParams)));
+    HWND made = CreateWindowExW(exStyle, W(className), W(name), style, x, y, width, height, ToHwnd(parent), nullptr,
+                                WmThisModule(), createParams);
+    // A new child goes on top of its siblings, as every window system of
+    // the platform does (the system puts it at the bottom), so that a
+    // later control covers an earlier one on both.
+    if (made && (style & WS_CHILD) && GetWindow(made, GW_HWNDPREV))
+        SetWindowPos(made, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return Checked(FromHwnd(made && IsWindow(made) ? made : nullptr));
 }
 
 OS_EXTERN_C bool OsDestroyWindow(OsHWND window) { return Checked(DestroyWindow(ToHwnd(window)) != FALSE); }
