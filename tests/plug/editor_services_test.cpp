@@ -22,6 +22,7 @@
 #include "plug/native_plug.h"
 #include "support/plug_fixture.h"
 #include "support/registry_fixture.h"
+#include "support/window_system.h"
 #include "text/font_cache.h"
 #include "ui/anim_timer.h"
 
@@ -110,9 +111,10 @@ protected:
 };
 
 TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTracking) {
-    // The editor tick runs on the font cache's clock, which must reach this program's loop.
-    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
-        GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
+    // The editor tick runs on the font cache's clock, which must reach this
+    // program's loop; the case moves virtual time.
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_PROCESS_WIDE);
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     velto::test::RecordingHost host;
     TEditorPlug* a = Make(host, 0);
     TPlugHelper* helper = PlugHelper();

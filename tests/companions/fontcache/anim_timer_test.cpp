@@ -10,6 +10,7 @@
 #include "platform/message.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "support/window_system.h"
 
 using namespace fctest;
 
@@ -90,9 +91,10 @@ TEST_F(AnimTimer, FrameIntervalIsNeverZero) {
 // manual mode leaves stepping to the caller.
 struct AnimClock : AnimTimer {
     void SetUp() override {
-        // The companion's clock must reach this program's loop.
-        if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
-            GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
+        // The companion's clock must reach this program's loop, and the
+        // cases count frames of virtual time.
+        VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_PROCESS_WIDE);
+        VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
         OsUseTestClock(true, 5000);
         AnimTimer::SetUp();
         t->Ops->SetFrameInterval(t, 16);
