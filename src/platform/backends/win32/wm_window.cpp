@@ -295,8 +295,13 @@ OS_EXTERN_C OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className,
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HWND made = CreateWindowExW(exStyle, W(className), W(name), style, x, y, width, height, ToHwnd(parent), nullptr,
-                                WmThisModule(), createParams);
+    // A top-level window that takes no activation is shown without it, as
+    // on every window system of the platform (the system's own showing of
+    // a new visible window would activate it).
+    const bool showInactive = (exStyle & WS_EX_NOACTIVATE) && !(style & WS_CHILD) && (style & WS_VISIBLE);
+    HWND made = CreateWindowExW(exStyle, W(className), W(name), showInactive ? style & ~WS_VISIBLE : style, x, y, width,
+                                height, ToHwnd(parent), nullptr, WmThisModule(), createParams);
+    if (made && showInactive && IsWindow(made)) ShowWindow(made, SW_SHOWNA);
     // A new child goes on top of its siblings, as every window system of
     // the platform does (the system puts it at the bottom), so that a
     // later control covers an earlier one on both.
@@ -421,7 +426,13 @@ OS_EXTERN_C intptr_t OsSetWindowLongPtr(OsHWND window, int32_t index, intptr_t v
 
 OS_EXTERN_C bool OsShowWindow(OsHWND window, int32_t command) {
     if (!ValidWindow(window)) return false;
-    return ShowWindow(ToHwnd(window), command) != FALSE;
+    HWND w = ToHwnd(window);
+    // Showing never activates a top-level window that takes no activation.
+    if ((GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) && !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) {
+        if (command == SW_SHOW) command = SW_SHOWNA;
+        if (command == SW_SHOWNORMAL || command == SW_RESTORE) command = SW_SHOWNOACTIVATE;
+    }
+    return ShowWindow(w, command) != FALSE;
 }
 OS_EXTERN_C bool OsIsWindowVisible(OsHWND window) { return IsWindowVisible(ToHwnd(window)) != FALSE; }
 OS_EXTERN_C bool OsIsIconic(OsHWND window) { return IsIconic(ToHwnd(window)) != FALSE; }
