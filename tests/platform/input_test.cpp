@@ -88,13 +88,17 @@ TEST_F(Input, FocusMovesWithKillAndSetFocusAndRefusesDisabledWindows) {
     OsSetFocus(e1);
     Log().clear();
     EXPECT_EQ(OsSetFocus(e2), e1);
-    ASSERT_EQ(Log().size(), 2u);
-    EXPECT_EQ(Log()[0].hwnd, e1);
-    EXPECT_EQ(Log()[0].message, OS_WM_KILLFOCUS);
-    EXPECT_EQ(Log()[0].wParam, OsWPARAM(e2));
-    EXPECT_EQ(Log()[1].hwnd, e2);
-    EXPECT_EQ(Log()[1].message, OS_WM_SETFOCUS);
-    EXPECT_EQ(Log()[1].wParam, OsWPARAM(e1));
+    // A real system also tells the input method (WM_IME_SETCONTEXT).
+    std::vector<Logged> focus;
+    for (const Logged& l : Log())
+        if (l.message == OS_WM_KILLFOCUS || l.message == OS_WM_SETFOCUS) focus.push_back(l);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].hwnd, e1);
+    EXPECT_EQ(focus[0].message, OS_WM_KILLFOCUS);
+    EXPECT_EQ(focus[0].wParam, OsWPARAM(e2));
+    EXPECT_EQ(focus[1].hwnd, e2);
+    EXPECT_EQ(focus[1].message, OS_WM_SETFOCUS);
+    EXPECT_EQ(focus[1].wParam, OsWPARAM(e1));
     EXPECT_EQ(OsSetFocus(off), nullptr);
     EXPECT_EQ(OsGetFocus(), e2);
     // Keys go to the focus window, with the key state kept.
@@ -247,9 +251,12 @@ TEST_F(Input, WindowCursorIsShownOverItsClientArea) {
     ASSERT_NE(own, nullptr);
     OsHWND w = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsSetWindowCursor(w, own);
+    // The cursor is set as the window's thread takes its mouse input.
     OsInjectMouseMove(200, 200);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetCursor(), OsLoadCursor(OS_IDC_ARROW));
     OsInjectMouseMove(10, 10);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetCursor(), own);
     OsCursorInfo info;
     ASSERT_TRUE(OsGetCursorInfo(own, &info));

@@ -137,7 +137,13 @@ protected:
         NextHandler() = handler;
         OsHWND hwnd = OsCreateWindowEx(ex, cls, u"", style, x, y, w, h, parent, nullptr);
         NextHandler() = nullptr;
-        if (hwnd) created_.push_back(hwnd);
+        if (hwnd) {
+            created_.push_back(hwnd);
+            // Known from now on, with or without a handler: a message it
+            // hears while a later window is made (a parent's notice) must
+            // not take that window's handler.
+            Handlers().emplace(hwnd, nullptr);
+        }
         return hwnd;
     }
 

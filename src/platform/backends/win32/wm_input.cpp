@@ -6,6 +6,7 @@
 // (per queue, as the system keeps them); injection from any thread.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/backends/win32/wm_input_parts.h"
 #include "platform/desktop.h"
@@ -77,6 +78,34 @@ LONG Normalised(int32_t pixel, int32_t origin, int32_t extent) {
     return LONG(((int64_t(pixel - origin) * 2 + 1) * 65536) / (int64_t(extent) * 2));
 }
 
+// The clip rectangle this module set, kept because Wine under X keeps none
+// without a pointer grab; the system's own clip wins where it has one.
+std::mutex g_clipLock;
+bool g_clipped = false;
+RECT g_clip{};
+
+bool WholeScreen(const RECT& r) {
+    const int32_t left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return r.left <= left && r.top <= top && r.right >= left + GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
+           r.bottom >= top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+bool Clip(RECT* clip) {
+    if (!GetClipCursor(clip)) return false;
+    if (WholeScreen(*clip)) {
+        std::lock_guard lock(g_clipLock);
+        if (g_clipped) *clip = g_clip;
+    }
+    return true;
+}
+
+// The clip rectangle confines the position, as it confines a user's mouse.
+POINT Confined(int32_t x, int32_t y) {
+    RECT clip;
+    if (!Clip(&clip)) return POINT{x, y};
+    return POINT{std::clamp<LONG>(x, clip.left, clip.right - 1), std::clamp<LONG>(y, clip.top, clip.bottom - 1)};
+}
+
 } // namespace
 
 // --- Capture, focus, activation ----------------------------------------------------
@@ -120,14 +149,34 @@ OS_EXTERN_C char16_t OsVirtualKeyToChar(uint32_t virtualKey) {
 
 OS_EXTERN_C bool OsGetCursorPos(OsPoint* point) { return point && GetCursorPos(reinterpret_cast<POINT*>(point)); }
 
-OS_EXTERN_C bool OsSetCursorPos(int32_t x, int32_t y) { return SetCursorPos(x, y); }
-
-OS_EXTERN_C bool OsClipCursor(const OsRect* rect) {
-    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) return ClipCursor(nullptr);
-    return ClipCursor(reinterpret_cast<const RECT*>(rect));
+OS_EXTERN_C bool OsSetCursorPos(int32_t x, int32_t y) {
+    const POINT p = Confined(x, y);
+    return SetCursorPos(p.x, p.y);
 }
 
-OS_EXTERN_C bool OsGetClipCursor(OsRect* rect) { return rect && GetClipCursor(reinterpret_cast<RECT*>(rect)); }
+OS_EXTERN_C bool OsClipCursor(const OsRect* rect) {
+    const bool free = !rect || rect->right <= rect->left || rect->bottom <= rect->top;
+    if (!ClipCursor(free ? nullptr : reinterpret_cast<const RECT*>(rect))) return false;
+    POINT now{};
+    {
+        std::lock_guard lock(g_clipLock);
+        g_clipped = !free;
+        if (!free) g_clip = RECT{rect->left, rect->top, rect->right, rect->bottom};
+    }
+    // A cursor outside the new clip moves into it.
+    if (!free && GetCursorPos(&now)) {
+        const POINT in = Confined(now.x, now.y);
+        if (in.x != now.x || in.y != now.y) SetCursorPos(in.x, in.y);
+    }
+    return true;
+}
+
+OS_EXTERN_C bool OsGetClipCursor(OsRect* rect) {
+    RECT clip;
+    if (!rect || !Clip(&clip)) return false;
+    *rect = OsRect{clip.left, clip.top, clip.right, clip.bottom};
+    return true;
+}
 
 OS_EXTERN_C bool OsTrackMouseEvent(OsTrackMouseEventInfo* track) {
     if (!track) return false;
@@ -235,7 +284,7 @@ OS_EXTERN_C void OsResetInput(void) {
             INPUT in = KeyInput(vk, false);
             Send(&in, 1);
         }
-    ClipCursor(nullptr);
+    OsClipCursor(nullptr);
     SetCursorPos(0, 0);
     SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(OS_IDC_ARROW)));
 }
