@@ -147,6 +147,23 @@ OsCreateStruct Translate(const CREATESTRUCTW& cs) {
                           cs.dwExStyle};
 }
 
+// The window's rectangle in its parent's client coordinates (the screen
+// for a top-level window) into what SWP_NOMOVE / SWP_NOSIZE keep.
+void FillUnchangedPlace(HWND window, WINDOWPOS& pos) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return;
+    HWND parent = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetAncestor(window, GA_PARENT) : nullptr;
+    if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    if (pos.flags & SWP_NOMOVE) {
+        pos.x = r.left;
+        pos.y = r.top;
+    }
+    if (pos.flags & SWP_NOSIZE) {
+        pos.cx = r.right - r.left;
+        pos.cy = r.bottom - r.top;
+    }
+}
+
 LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const OsWndProc proc = ProcOf(window);
     if (!proc) return DefWindowProcW(window, message, wParam, lParam);
@@ -167,6 +184,14 @@ LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PRINT:
         wrapped = WmWrapDC(reinterpret_cast<HDC>(wParam));
         current.w = reinterpret_cast<OsWPARAM>(wrapped);
+        break;
+    case WM_WINDOWPOSCHANGING:
+        // The platform's record holds the window's place for what does not
+        // change, where the system leaves whatever the caller passed (a
+        // handler that moves a window from what it reads must not take
+        // those for a place). The system ignores them under the flags.
+        if (auto* pos = reinterpret_cast<WINDOWPOS*>(lParam); pos && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)))
+            FillUnchangedPlace(window, *pos);
         break;
     case WM_NCPAINT:
         // 1 means the whole frame; anything else is a system region in
