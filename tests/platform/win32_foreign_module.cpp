@@ -2,6 +2,8 @@
 // a window of its own class, so the program can check what its copy of the
 // platform says about a window another copy made.
 #include "platform/message.h"
+#include "platform/timer.h"
+#include "platform/timer_queue.h"
 #include "platform/window.h"
 
 #define MODULE_EXPORT extern "C" __declspec(dllexport)
@@ -32,3 +34,9 @@ MODULE_EXPORT OsWndProc ForeignProcedure() { return ForeignProc; }
 MODULE_EXPORT int ForeignCalls() { return g_calls; }
 MODULE_EXPORT uint32_t ForeignLastMessage() { return g_lastMessage; }
 MODULE_EXPORT int32_t ForeignRemoveRegistrations() { return OsRemoveModuleRegistrations(&g_calls); }
+// Timers set through this library's copy of the platform with the caller's
+// procedures: the system calls this library's trampolines for them.
+MODULE_EXPORT uintptr_t ForeignSetThreadTimer(OsTimerProc proc) { return OsSetTimer(nullptr, 0, 5, proc); }
+MODULE_EXPORT OsHTIMER ForeignCreateQueueTimer(OsTimerQueueCallback callback, void* context) {
+    return OsCreateTimerQueueTimer(callback, context, 1, 5);
+}

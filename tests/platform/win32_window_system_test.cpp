@@ -371,6 +371,39 @@ TEST_F(RealWindows, PaintContextOfAChildStartsClippedToItsUpdateRegionInClientCo
     EXPECT_EQ(std::memcmp(&seen[1], &b, sizeof b), 0);
 }
 
+TEST_F(RealWindows, PositionChangingCarriesTheWindowsPlaceForWhatDoesNotChange) {
+    OsHWND parent = Make(100, 100, 200, 150, OS_WS_POPUP | OS_WS_VISIBLE);
+    OsHWND child = Make(30, 20, 50, 40, OS_WS_CHILD, parent);
+    std::vector<OsWindowPos> seen;
+    Behaviour() = [&](OsHWND h, uint32_t m, OsWPARAM, OsLPARAM lp, OsLRESULT*) {
+        if (m == OS_WM_WINDOWPOSCHANGING && h == child) seen.push_back(*reinterpret_cast<OsWindowPos*>(lp));
+        return false;
+    };
+    OsShowWindow(child, OS_SW_SHOWNA);
+    OsSetWindowPos(child, nullptr, 0, 0, 70, 60, OS_SWP_NOMOVE | OS_SWP_NOZORDER | OS_SWP_NOACTIVATE);
+    OsSetWindowPos(child, nullptr, 5, 6, 0, 0, OS_SWP_NOSIZE | OS_SWP_NOZORDER | OS_SWP_NOACTIVATE);
+    Behaviour() = nullptr;
+    ASSERT_EQ(seen.size(), 3u);
+    // Shown in place, sized in place, moved at its size; parent coordinates.
+    EXPECT_EQ(seen[0].x, 30);
+    EXPECT_EQ(seen[0].y, 20);
+    EXPECT_EQ(seen[0].cx, 50);
+    EXPECT_EQ(seen[0].cy, 40);
+    EXPECT_EQ(seen[1].x, 30);
+    EXPECT_EQ(seen[1].cx, 70);
+    EXPECT_EQ(seen[2].x, 5);
+    EXPECT_EQ(seen[2].cx, 70);
+    EXPECT_EQ(seen[2].cy, 60);
+}
+
+TEST_F(RealWindows, NewChildGoesOnTopOfItsSiblings) {
+    OsHWND parent = Make(0, 0, 100, 100, OS_WS_POPUP);
+    OsHWND first = Make(0, 0, 10, 10, OS_WS_CHILD, parent);
+    OsHWND second = Make(0, 0, 10, 10, OS_WS_CHILD, parent);
+    EXPECT_EQ(OsGetWindow(parent, OS_GW_CHILD), second);
+    EXPECT_EQ(OsGetWindow(second, OS_GW_HWNDNEXT), first);
+}
+
 TEST_F(RealWindows, PumpStopsAtTheQuitRequestAndLeavesItForTheThreadsLoop) {
     OsHWND w = Make(0, 0, 10, 10, OS_WS_POPUP);
     int handled = 0;

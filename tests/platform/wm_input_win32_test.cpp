@@ -11,6 +11,7 @@
 
 #include "platform/cursor_table.h"
 #include "platform/drop.h"
+#include "platform/library.h"
 #include "platform/timer_queue.h"
 #include "platform/touch.h"
 #include "support/wm_fixture.h"
@@ -316,6 +317,34 @@ TEST_F(RealInput, GestureConfigurationIsKeptForTheWantedQuery) {
     EXPECT_FALSE(OsSetGestureConfig(w, 0, 2, configs, 4));
     OsDestroyWindow(w);
     EXPECT_FALSE(OsGestureWanted(w, OS_GID_PAN));
+}
+
+std::atomic<int> g_foreignTicks{0}, g_foreignRuns{0};
+void VELTO_CALL ForeignTick(OsHWND, uint32_t, uintptr_t, uint32_t) { ++g_foreignTicks; }
+void VELTO_CALL ForeignRun(void*, bool) { ++g_foreignRuns; }
+
+TEST_F(RealInput, TimersSetThroughALibrarysCopyGoWithTheLibraryWhateverTheirProcedures) {
+    // The procedures are this program's, the trampolines the system calls
+    // the library's: left behind, they would run freed code.
+    OsModule lib = OsLoadLibrary(VELTO_FOREIGN_MODULE_U);
+    ASSERT_NE(lib, nullptr);
+    auto setTimer = reinterpret_cast<uintptr_t (*)(OsTimerProc)>(OsGetProcAddress(lib, "ForeignSetThreadTimer"));
+    auto makeQueueTimer =
+        reinterpret_cast<OsHTIMER (*)(OsTimerQueueCallback, void*)>(OsGetProcAddress(lib, "ForeignCreateQueueTimer"));
+    auto remove = reinterpret_cast<int32_t (*)()>(OsGetProcAddress(lib, "ForeignRemoveRegistrations"));
+    ASSERT_TRUE(setTimer && makeQueueTimer && remove);
+    g_foreignTicks = 0;
+    g_foreignRuns = 0;
+    ASSERT_NE(setTimer(ForeignTick), 0u);
+    ASSERT_NE(makeQueueTimer(ForeignRun, nullptr), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return g_foreignTicks > 0 && g_foreignRuns > 0; }));
+    EXPECT_EQ(remove(), 2);
+    const int ticks = g_foreignTicks, runs = g_foreignRuns;
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(g_foreignTicks, ticks);
+    EXPECT_EQ(g_foreignRuns, runs);
+    EXPECT_EQ(OsFreeLibrary(lib), 1);
+    PumpUntil([] { return false; }, 50); // nothing of the library is called any more
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The plug-in base's editor services over a small test editor: the list of
 // shown editors and the timer steps, hint routing between two editors, the
 // host's 24-bit snapshot and popup navigation.
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "controls/menu_hooks.h"
@@ -123,8 +125,16 @@ TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTrackin
     EXPECT_EQ(helper->OpenEditors.Count, 1);
     EXPECT_EQ(a->Ticks, 0) << "registration runs no step at once";
     ASSERT_NE(SharedAnimTimerIfAcquired(), nullptr);
-    OsAdvanceTestClock(100);
-    apptest::Pump();
+    if (OsIsTestClock()) {
+        OsAdvanceTestClock(100);
+        apptest::Pump();
+    } else {
+        // The real clock: the frame clock's thread timer fires from this loop.
+        for (const uint64_t end = OsGetTickCount64() + 2000; a->Ticks == 0 && OsGetTickCount64() < end;) {
+            apptest::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     EXPECT_GT(a->Ticks, 0) << "the timer does not step a shown editor";
     a->HandleMessage(PM_EDITOR, 0, 0);
     EXPECT_EQ(helper->OpenEditors.Count, 0);

@@ -176,7 +176,10 @@ OS_EXTERN_C OsHDC OsBeginPaint(OsHWND window, OsPaintStruct* paint) {
 OS_EXTERN_C bool OsEndPaint(OsHWND window, const OsPaintStruct* paint) {
     if (!paint) return Fail(ERROR_INVALID_PARAMETER);
     Lent l;
-    if (!TakeBack(paint->hdc, l) || !l.painting) return Fail(ERROR_INVALID_HANDLE);
+    if (!TakeBack(paint->hdc, l)) return Fail(ERROR_INVALID_HANDLE);
+    // A context from GetDC ended here is released, as OsReleaseDC ends a
+    // paint: either call gives back any window context, once.
+    if (!l.painting) return ReleaseDC(l.window, l.real) != 0;
     return EndPaint(l.window, &l.paint) != FALSE;
 }
 

@@ -113,12 +113,15 @@ void WmForgetWindowTimers(HWND window) {
 int WmRemoveModuleTimers(HMODULE module) {
     int removed = 0;
     const DWORD self = GetCurrentThreadId();
+    // Every timer of this table calls this module's trampoline: when this
+    // module goes, so do they all, whoever's procedure they call.
+    const bool ours = WmInModule(reinterpret_cast<const void*>(&Trampoline), module);
     std::vector<Key> going;
     {
         Timers& t = T();
         std::lock_guard lock(t.lock);
         for (const auto& [key, entry] : t.procs)
-            if (entry.thread == self && WmInModule(reinterpret_cast<const void*>(entry.proc), module))
+            if (entry.thread == self && (ours || WmInModule(reinterpret_cast<const void*>(entry.proc), module)))
                 going.push_back(key);
         for (const Key& key : going) {
             if (KillTimer(std::get<0>(key), std::get<1>(key))) ++removed;

@@ -125,12 +125,14 @@ OS_EXTERN_C bool OsDeleteTimerQueueTimer(OsHTIMER timer) { return Delete(reinter
 namespace os::win32 {
 
 int WmRemoveModuleQueueTimers(HMODULE module) {
+    // The system calls this module's trampoline for every timer here.
+    const bool ours = WmInModule(reinterpret_cast<const void*>(&Trampoline), module);
     std::vector<uintptr_t> going;
     {
         Queue& q = Q();
         std::lock_guard lock(q.lock);
         for (const auto& [id, t] : q.timers)
-            if (WmInModule(reinterpret_cast<const void*>(t.callback), module)) going.push_back(id);
+            if (ours || WmInModule(reinterpret_cast<const void*>(t.callback), module)) going.push_back(id);
     }
     int removed = 0;
     for (uintptr_t id : going)

@@ -147,6 +147,23 @@ OsCreateStruct Translate(const CREATESTRUCTW& cs) {
                           cs.dwExStyle};
 }
 
+// The window's rectangle in its parent's client coordinates (the screen
+// for a top-level window) into what SWP_NOMOVE / SWP_NOSIZE keep.
+void FillUnchangedPlace(HWND window, WINDOWPOS& pos) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return;
+    HWND parent = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) ? GetAncestor(window, GA_PARENT) : nullptr;
+    if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    if (pos.flags & SWP_NOMOVE) {
+        pos.x = r.left;
+        pos.y = r.top;
+    }
+    if (pos.flags & SWP_NOSIZE) {
+        pos.cx = r.right - r.left;
+        pos.cy = r.bottom - r.top;
+    }
+}
+
 LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const OsWndProc proc = ProcOf(window);
     if (!proc) return DefWindowProcW(window, message, wParam, lParam);
@@ -167,6 +184,14 @@ LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PRINT:
         wrapped = WmWrapDC(reinterpret_cast<HDC>(wParam));
         current.w = reinterpret_cast<OsWPARAM>(wrapped);
+        break;
+    case WM_WINDOWPOSCHANGING:
+        // The platform's record holds the window's place for what does not
+        // change, where the system leaves whatever the caller passed (a
+        // handler that moves a window from what it reads must not take
+        // those for a place). The system ignores them under the flags.
+        if (auto* pos = reinterpret_cast<WINDOWPOS*>(lParam); pos && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)))
+            FillUnchangedPlace(window, *pos);
         break;
     case WM_NCPAINT:
         // 1 means the whole frame; anything else is a system region in
@@ -295,8 +320,13 @@ OS_EXTERN_C OsHWND OsCreateWindowEx(uint32_t exStyle, const char16_t* className,
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HWND made = CreateWindowExW(exStyle, W(className), W(name), style, x, y, width, height, ToHwnd(parent), nullptr,
-                                WmThisModule(), createParams);
+    // A top-level window that takes no activation is shown without it, as
+    // on every window system of the platform (the system's own showing of
+    // a new visible window would activate it).
+    const bool showInactive = (exStyle & WS_EX_NOACTIVATE) && !(style & WS_CHILD) && (style & WS_VISIBLE);
+    HWND made = CreateWindowExW(exStyle, W(className), W(name), showInactive ? style & ~WS_VISIBLE : style, x, y, width,
+                                height, ToHwnd(parent), nullptr, WmThisModule(), createParams);
+    if (made && showInactive && IsWindow(made)) ShowWindow(made, SW_SHOWNA);
     // A new child goes on top of its siblings, as every window system of
     // the platform does (the system puts it at the bottom), so that a
     // later control covers an earlier one on both.
@@ -421,7 +451,13 @@ OS_EXTERN_C intptr_t OsSetWindowLongPtr(OsHWND window, int32_t index, intptr_t v
 
 OS_EXTERN_C bool OsShowWindow(OsHWND window, int32_t command) {
     if (!ValidWindow(window)) return false;
-    return ShowWindow(ToHwnd(window), command) != FALSE;
+    HWND w = ToHwnd(window);
+    // Showing never activates a top-level window that takes no activation.
+    if ((GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) && !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) {
+        if (command == SW_SHOW) command = SW_SHOWNA;
+        if (command == SW_SHOWNORMAL || command == SW_RESTORE) command = SW_SHOWNOACTIVATE;
+    }
+    return ShowWindow(w, command) != FALSE;
 }
 OS_EXTERN_C bool OsIsWindowVisible(OsHWND window) { return IsWindowVisible(ToHwnd(window)) != FALSE; }
 OS_EXTERN_C bool OsIsIconic(OsHWND window) { return IsIconic(ToHwnd(window)) != FALSE; }
