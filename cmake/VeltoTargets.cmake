@@ -48,7 +48,8 @@ endif()
 # velto_test(NAME SOURCES ... [LIBS ...] [LABEL label] [DISPLAY]): a GoogleTest
 # program; its cases are registered with CTest under the folder's label.
 # DISPLAY: it injects input or reads the screen back, so under an emulator
-# (one real display for every program) it never runs beside another such.
+# (one real display for every program) it never runs beside another such;
+# its cases wait for the real display, so the whole program may take minutes.
 function(velto_test name)
   cmake_parse_arguments(T "DISPLAY" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -66,7 +67,7 @@ function(velto_test name)
   endif()
   set(lock)
   if(T_DISPLAY AND CMAKE_CROSSCOMPILING)
-    set(lock RESOURCE_LOCK display)
+    set(lock RESOURCE_LOCK display TIMEOUT 900)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout}
                        PROPERTIES LABELS "${T_LABEL}" ${lock})
