@@ -114,9 +114,8 @@ protected:
 
 TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTracking) {
     // The editor tick runs on the font cache's clock, which must reach this
-    // program's loop; the case moves virtual time.
+    // program's loop: virtual time where there is some, else real time.
     VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_PROCESS_WIDE);
-    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     velto::test::RecordingHost host;
     TEditorPlug* a = Make(host, 0);
     TPlugHelper* helper = PlugHelper();
