@@ -45,10 +45,13 @@ if(VELTO_TESTS AND NOT EXISTS "${VELTO_TESTDATA_DIR}/README.md")
   message(STATUS "Conformance test data not found in ${VELTO_TESTDATA_DIR}: the tests that read it will skip")
 endif()
 
-# velto_test(NAME SOURCES ... [LIBS ...] [LABEL label]): a GoogleTest program;
-# its cases are registered with CTest under the folder's label.
+# velto_test(NAME SOURCES ... [LIBS ...] [LABEL label] [DISPLAY]): a GoogleTest
+# program; its cases are registered with CTest under the folder's label.
+# DISPLAY: it injects input or reads the screen back, so under an emulator
+# (one real display for every program) it never runs beside another such;
+# its cases wait for the real display, so the whole program may take minutes.
 function(velto_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -62,6 +65,10 @@ function(velto_test name)
   else()
     set(discovery_timeout 5)
   endif()
+  set(lock)
+  if(T_DISPLAY AND CMAKE_CROSSCOMPILING)
+    set(lock RESOURCE_LOCK display TIMEOUT 900)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout}
-                       PROPERTIES LABELS "${T_LABEL}")
+                       PROPERTIES LABELS "${T_LABEL}" ${lock})
 endfunction()

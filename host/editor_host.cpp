@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "host_error.h"
 #include "platform/desktop.h"
@@ -135,7 +137,7 @@ OsHWND CreateHostWindow(int32_t x, int32_t y, int32_t width, int32_t height, con
     }
     OsHWND w = OsCreateWindowEx(0, kHostWindowClass, title, OS_WS_POPUP | OS_WS_CLIPCHILDREN, x, y, width, height,
                                 nullptr, nullptr);
-    if (!w) throw HostError("cannot create a host window");
+    if (!w) throw HostError("cannot create a host window (error " + std::to_string(OsGetLastError()) + ")");
     OsShowWindow(w, OS_SW_SHOW);
     return w;
 }
@@ -195,6 +197,14 @@ void PumpHostMessages() { OsPumpMessages(0, nullptr); }
 
 void WaitVirtual(uint32_t ms) {
     PumpHostMessages();
+    if (!OsIsTestClock()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            PumpHostMessages();
+        }
+        return;
+    }
     while (ms > 0) {
         const uint32_t step = std::min<uint32_t>(ms, 16);
         OsAdvanceTestClock(step);

@@ -96,7 +96,8 @@ void UseMonitorResolution(uint32_t ppi);
 // Handles the calling thread's messages until none is left.
 void PumpHostMessages();
 // Moves the virtual clock on by ms in display frames of 16 ms, handling
-// the messages of each frame (timers, animation, hints).
+// the messages of each frame (timers, animation, hints). Without a virtual
+// clock (the win32 window system) ms of real time pass, handling messages.
 void WaitVirtual(uint32_t ms);
 
 // Writes rows of 3-byte red, green, blue pixels, top row first; HostError

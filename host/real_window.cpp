@@ -1,7 +1,12 @@
 #include "real_window.h"
 
+#include <chrono>
+#include <thread>
+
 #include "host_error.h"
 #include "platform/library.h"
+#include "platform/message.h"
+#include "platform/paint.h"
 #include "platform/utf.h"
 
 namespace {
@@ -19,6 +24,14 @@ std::u16string PresenterPath() {
 } // namespace
 
 RealWindow::RealWindow(OsHWND window, const std::string& title) {
+#if defined(VELTO_SYSTEM_WINDOWS)
+    if (!OsIsWindow(window)) throw HostError("cannot show a real window: the host window is gone");
+    window_ = window;
+    OsSetWindowText(window, os::ToUtf16(title).c_str());
+    OsShowWindow(window, OS_SW_SHOW);
+    OsUpdateWindow(window);
+    return;
+#endif
     const std::u16string path = PresenterPath();
     const uint32_t mode = OsSetErrorMode(OS_SEM_NOOPENFILEERRORBOX | OS_SEM_FAILCRITICALERRORS);
     module_ = OsLoadLibrary(path.c_str());
@@ -40,8 +53,23 @@ RealWindow::RealWindow(OsHWND window, const std::string& title) {
 }
 
 RealWindow::~RealWindow() {
+    if (!presenter_) return;
     close_(presenter_);
     OsFreeLibrary(module_);
 }
 
-bool RealWindow::Step(int waitMs) { return step_(presenter_, waitMs) != 0; }
+bool RealWindow::Step(int waitMs) {
+    if (presenter_) return step_(presenter_, waitMs) != 0;
+    // The system's own loop: what is queued is dispatched, then the thread
+    // sleeps until the next message or waitMs. Closed once the window is gone
+    // or a quit request came (left queued for the caller's loop).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (OsIsWindow(window_)) {
+        OsPumpMessages(0, nullptr);
+        OsMsg m;
+        if (OsPeekMessage(&m, nullptr, OS_WM_QUIT, OS_WM_QUIT, OS_PM_NOREMOVE)) return false;
+        if (std::chrono::steady_clock::now() >= end) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}

@@ -1,5 +1,8 @@
-// A desktop window shown in a real window of the machine's display (the
-// presenter module, loaded only here), for `velto-host editor --window`.
+// A desktop window shown in a real window of the machine's display, for
+// `velto-host editor --window`. Over the headless window system that is the
+// presenter module (loaded only here); where the window system's windows
+// are the machine's own (VELTO_SYSTEM_WINDOWS, the win32 build), the window
+// is simply shown and the system's loop runs it.
 //
 // Threads: the main thread, which runs the desktop's message loop.
 #pragma once
@@ -23,6 +26,7 @@ public:
     bool Step(int waitMs);
 
 private:
+    OsHWND window_ = nullptr; // shown as it is, without a presenter
     OsModule module_ = nullptr;
     OsPresenter* presenter_ = nullptr;
     OsPresentStepProc step_ = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/touch.h"
 #include "support/quick_fillers.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 #include "text/quick_font.h"
 #include "ui/disp_metrics.h"
 
@@ -108,6 +109,7 @@ TEST_F(QuickBases, LockedListInvalidatesThePlainRectangle) {
 }
 
 TEST_F(QuickBases, DroppedFilesArriveWholeWithThePoint) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_DROP);
     MakeRoot();
     auto* drop = new TExtraQuickCustomControl(form.get());
     drop->SetBounds(10, 10, 100, 100);
@@ -203,6 +205,7 @@ struct MenuState {
 };
 
 TEST_F(QuickBases, OpenMenuSwitchesGesturesOffUnlessItClosesOnClicksOutside) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     MakeRoot();
     form->Show();
     Pump();
@@ -228,6 +231,7 @@ TEST_F(QuickBases, OpenMenuSwitchesGesturesOffUnlessItClosesOnClicksOutside) {
 }
 
 TEST_F(QuickBases, RawTouchGoesToTheTouchEngineFirst) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     MakeRoot();
     form->Show();
     Pump();
@@ -252,6 +256,7 @@ TEST_F(QuickBases, RawTouchGoesToTheTouchEngineFirst) {
 // A control that closes (frees) itself on touch, as a button closing its
 // form does: nothing of the window procedure may run on it afterwards.
 TEST_F(QuickBases, WindowFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     MakeRoot();
     form->Show();
     Pump();

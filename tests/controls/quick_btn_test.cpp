@@ -23,6 +23,7 @@
 #include "support/quick_test_bits.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 #include "text/font_aliases.h"
 #include "text/quick_font.h"
 #include "ui/anim_timer.h"
@@ -626,6 +627,7 @@ protected:
 };
 
 TEST_F(TouchButtons, TouchPressesAndReleasesTheButton) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     TQuickBtn* b = AddButton();
     b->SetStayDown(false);
     int clicks = 0;
@@ -652,6 +654,7 @@ TEST_F(TouchButtons, TouchPressesAndReleasesTheButton) {
 }
 
 TEST_F(TouchButtons, TouchReleaseOfAHoverEffectButtonBlinksOnce) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     FancyLevel fancy(2);
     TQuickBtn* b = AddButton();
     b->SetStayDown(false);
@@ -698,6 +701,7 @@ TEST_F(Buttons, CloseButtonFreesItsFormFromItsAccelerator) {
 }
 
 TEST_F(TouchButtons, CloseButtonFreesItsFormFromATouch) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     TQuickBtn* b = AddButton();
     b->SetStayDown(false);
     b->OnClick = [this](TObject*) { CloseForm(); };

@@ -16,6 +16,7 @@
 #include "support/quick_test_bits.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 #include "text/font_aliases.h"
 #include "text/quick_font.h"
 #include "ui/anim_timer.h"
@@ -228,6 +229,7 @@ void Flick(TQuickScroller* sc, const std::vector<double>& values, uint32_t wait)
 }
 
 TEST_F(Scrollers, FlickVelocityFollowsTheSampleCurveAndDecaysPerFrame) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     sc->SetRange(0, 10000, 0);
     struct Case {
         int32_t inertia;
@@ -260,6 +262,7 @@ TEST_F(Scrollers, FlickVelocityFollowsTheSampleCurveAndDecaysPerFrame) {
 }
 
 TEST_F(Scrollers, ReleaseWithin23MsOfTheOlderSampleCarriesNoInertiaEvenAfterAFlick) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     sc->SetRange(0, 10000, 0);
     sc->InertiaTime = 500;
     Flick(sc, {100, 200, 300}, 0);
@@ -278,6 +281,7 @@ TEST_F(Scrollers, ReleaseWithin23MsOfTheOlderSampleCarriesNoInertiaEvenAfterAFli
 }
 
 TEST_F(Scrollers, ZeroOrNegativeInertiaTimeOrNoFancyAnimationsMeansNoInertia) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     sc->SetRange(0, 10000, 0);
     struct Case {
         int32_t inertia;
@@ -456,6 +460,7 @@ TEST_F(Scrollers, WheelStepsByLinesOrBySignAndKeysMoveByLinesAndPages) {
 // ------------------------------------------------------------ input
 
 TEST_F(Scrollers, ArrowRepeatsFirstAfter240MsThenEvery30Ms) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     sc->SetOptions(0);
     sc->SetRange(0, 1000, 0);
     Show();

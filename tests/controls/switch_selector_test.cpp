@@ -380,9 +380,14 @@ TEST_F(Selectors, RightDragSlidesAMultiValueSelectorButPlainMovesOnlyHint) {
     OsInjectMouseMove(a.X, a.Y);
     Pump();
     EXPECT_EQ(Application->Hint(), u"Alpha") << "the long part after the separator";
+    // Each step dispatched before the next, as a hand's drag: a real system
+    // merges moves still queued into one.
     OsInjectMouseButton(1, true);
+    Pump();
     OsInjectMouseMove(a.X + 30, a.Y);
+    Pump();
     OsInjectMouseMove(a.X + 70, a.Y);
+    Pump();
     OsInjectMouseButton(1, false);
     Pump();
     EXPECT_EQ(s->Value(), 3);

@@ -32,9 +32,10 @@ TEST(EditorHost, PanelShowsInHostWindowAThenBThenReturnsToItsFormWithTheSameWind
     };
     OsHWND a = make(100), b = make(600);
     ASSERT_TRUE(a && b);
-    std::string path = std::string(VELTO_BIN_DIR) + "/editor_module.so";
-    OsModule module = OsLoadLibrary(std::u16string(path.begin(), path.end()).c_str());
-    ASSERT_NE(module, nullptr) << path;
+    std::string bin = VELTO_BIN_DIR;
+    std::u16string path = std::u16string(bin.begin(), bin.end()) + u"/editor_module" + OS_LIBRARY_SUFFIX;
+    OsModule module = OsLoadLibrary(path.c_str());
+    ASSERT_NE(module, nullptr) << bin << "/editor_module";
     auto create = Get<void (*)()>(module, "EditorCreate");
     auto show = Get<OsHWND (*)(OsHWND)>(module, "EditorShow");
     auto hide = Get<OsHWND (*)()>(module, "EditorHide");

@@ -19,6 +19,7 @@
 #include "support/png_golden.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 #include "text/font_aliases.h"
 #include "ui/anim_timer.h"
 #include "ui/disp_metrics.h"
@@ -232,6 +233,7 @@ TEST_F(VectorForms, ActiveLitAndAppearValuesFollowTheirCurvesFrameByFrame) {
 }
 
 TEST_F(VectorForms, GlassFollowsTheCompositorAndTheFormsOptions) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     TBaseGlassForm* g = Make<TBaseGlassForm>(Bounds(100, 100, 80, 60));
     TVectorForm* plain = Make(Bounds(300, 100, 80, 60));
     g->Show();
@@ -263,6 +265,7 @@ TEST_F(VectorForms, GlassFollowsTheCompositorAndTheFormsOptions) {
 }
 
 TEST_F(VectorForms, GlassOpacityScalesEveryPixelAlphaIncluded) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     TBaseGlassForm* g = Make<TBaseGlassForm>(Bounds(100, 100, 40, 30), TRect{});
     g->OnPaint = [g](TObject*) { QuickCanvasOf(g)->DIB->FillRect(TRect{0, 0, 10, 10}, 0x80402010u); };
     g->Show();
@@ -365,6 +368,7 @@ protected:
 };
 
 TEST_F(VectorFormLooks, BorderLooksMatchTheirGoldenImages) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     struct Case {
         const char* name;
         bool active, glass;

@@ -15,6 +15,7 @@
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
 #include "support/touch_query.h"
+#include "support/window_system.h"
 
 using namespace apptest;
 
@@ -356,6 +357,7 @@ struct MenuFake {
 };
 
 TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     auto f = MakeForm(Bounds(100, 100, 200, 150));
     f->Show();
     Pump();
@@ -387,6 +389,7 @@ TEST_F(WPForm, OpenMenuBlocksEveryGestureOfTheFormUnlessAnyOutsideClickClosesIt)
 }
 
 TEST_F(WPForm, RawTouchReachesTheTouchEngineFirst) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     auto f = MakeForm(Bounds(100, 100, 200, 150));
     f->Show();
     Pump();
@@ -402,6 +405,7 @@ TEST_F(WPForm, RawTouchReachesTheTouchEngineFirst) {
 }
 
 TEST_F(WPForm, FormFreedByItsOwnTouchHandlerIsNotUsedAfterwards) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     auto f = MakeForm(Bounds(100, 100, 200, 150));
     f->Show();
     Pump();

@@ -38,12 +38,17 @@ inline void ClickAt(TControl* c, int32_t x, int32_t y, uint32_t button = 0) {
     Pump();
 }
 
+// Each step is dispatched before the next, as a hand's drag is: a real
+// system merges moves still queued into one.
 inline void DragFromTo(TControl* c, TPoint a, TPoint b) {
     TPoint s = c->ClientToScreen(a), e = c->ClientToScreen(b);
     OsInjectMouseMove(s.X, s.Y);
     OsInjectMouseButton(0, true);
+    Pump();
     OsInjectMouseMove((s.X + e.X) / 2, (s.Y + e.Y) / 2);
+    Pump();
     OsInjectMouseMove(e.X, e.Y);
+    Pump();
     OsInjectMouseButton(0, false);
     Pump();
 }

@@ -11,6 +11,9 @@
 #include "platform/region.h"
 #include "support/host_window.h"
 #include "support/paint_fixtures.h"
+#include "support/window_system.h"
+
+using velto::test::HasWindowSystemFeature;
 
 using namespace apptest;
 using velto::test::HostKeys;
@@ -256,9 +259,14 @@ TEST_F(Forms, PanelInAForeignWindowKeepsChildrenShowsThereAndPassesUnhandledKeys
     EXPECT_EQ(HostKeys()[0].Key, uintptr_t('A'));
     EXPECT_EQ(HostKeys()[1].Message, OS_WM_KEYDOWN);
     EXPECT_EQ(HostKeys()[1].Key, uintptr_t('B'));
-    EXPECT_EQ(HostKeys()[1].Flags, uintptr_t(1 | ('B' << 16)));
     EXPECT_EQ(HostKeys()[2].Message, OS_WM_KEYUP);
-    EXPECT_EQ(HostKeys()[2].Flags, uintptr_t(1 | ('B' << 16) | (3u << 30)));
+    // One press and its release of the same key; the scan code is the
+    // keyboard's (the headless desktop uses the key's code).
+    const uintptr_t scan = HostKeys()[1].Flags & 0x00FF0000u;
+    EXPECT_NE(scan, 0u);
+    EXPECT_EQ(HostKeys()[1].Flags, uintptr_t(1) | scan);
+    EXPECT_EQ(HostKeys()[2].Flags, uintptr_t(1) | scan | (3u << 30));
+    if (HasWindowSystemFeature(OS_WSF_SET_DESKTOP)) EXPECT_EQ(scan, uintptr_t('B') << 16);
     // And back into the form.
     panel->SetParentWindow(nullptr);
     panel->SetParent(form.get());
@@ -296,6 +304,7 @@ TEST_F(Forms, AlignmentAndAnchorsFollowTheParentSize) {
 }
 
 TEST_F(Forms, MouseEnterLeaveAndHintsFollowIdleTrackingWhichCanBeSwitchedOff) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     auto form = std::make_unique<PaintedForm>(nullptr);
     form->SetBounds(0, 0, 200, 100);
     auto* a = new Swatch(form.get(), kRed);
@@ -406,6 +415,7 @@ TEST_F(Forms, FormFreedFromItsOwnHandlerThroughReleaseLeavesNothingDangling) {
 }
 
 TEST_F(Forms, ScreenReportsMonitorsAndTheCursorTableIsObservable) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsMonitorDesc ms[2] = {{{0, 0, 800, 600}, {0, 0, 800, 570}, 96, 60, 1, 1},
                            {{800, 0, 1600, 600}, {800, 0, 1600, 600}, 144, 60, 1, 0}};
     ASSERT_TRUE(OsDesktopSetMonitors(ms, 2));
@@ -497,6 +507,7 @@ namespace {
 class Gestures : public AppTest {};
 
 TEST_F(Gestures, GestureReachesTheControlUnderItAndPassesToTheParentWhenUnhandled) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     auto form = std::make_unique<PaintedForm>(nullptr);
     form->SetBounds(100, 100, 200, 100);
     auto* s = new Swatch(form.get(), kRed);

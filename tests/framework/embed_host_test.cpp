@@ -14,6 +14,7 @@
 #include "platform/paint.h"
 #include "platform/timer.h"
 #include "support/host_window.h"
+#include "support/window_system.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ TEST(ForeignHost, ModulePanelLivesInTheHostWindowAndComesBackWithItsChildren) {
     OsUseTestClock(true, 1000);
     OsHWND host = velto::test::MakeHostWindow(300, 200, 400, 300, OS_WS_POPUP | OS_WS_VISIBLE | OS_WS_CLIPCHILDREN);
     ASSERT_NE(host, nullptr);
-    std::string path = std::string(VELTO_BIN_DIR) + "/embed_module.so";
-    OsModule module = OsLoadLibrary(std::u16string(path.begin(), path.end()).c_str());
-    ASSERT_NE(module, nullptr) << path;
+    std::string bin = VELTO_BIN_DIR;
+    std::u16string path = std::u16string(bin.begin(), bin.end()) + u"/embed_module" + OS_LIBRARY_SUFFIX;
+    OsModule module = OsLoadLibrary(path.c_str());
+    ASSERT_NE(module, nullptr) << bin << "/embed_module";
     auto create = reinterpret_cast<CreateFn>(OsGetProcAddress(module, "EmbedCreate"));
     auto detach = reinterpret_cast<DetachFn>(OsGetProcAddress(module, "EmbedDetach"));
     auto count = reinterpret_cast<CountFn>(OsGetProcAddress(module, "EmbedChildCount"));
@@ -60,7 +62,11 @@ TEST(ForeignHost, ModulePanelLivesInTheHostWindowAndComesBackWithItsChildren) {
     ASSERT_EQ(HostKeys().size(), 1u);
     EXPECT_EQ(HostKeys()[0].Message, OS_WM_KEYDOWN);
     EXPECT_EQ(HostKeys()[0].Key, uintptr_t('Z'));
-    EXPECT_EQ(HostKeys()[0].Flags, uintptr_t(1 | ('Z' << 16)));
+    // One press; the scan code is the keyboard's (the headless desktop uses the key's code).
+    EXPECT_EQ(HostKeys()[0].Flags & 0xFFFF, 1u);
+    EXPECT_NE(HostKeys()[0].Flags >> 16, 0u);
+    if (velto::test::HasWindowSystemFeature(OS_WSF_SET_DESKTOP))
+        EXPECT_EQ(HostKeys()[0].Flags, uintptr_t(1 | ('Z' << 16)));
 
     // Back into its own form: children kept, the host no longer shows it.
     OsHWND again = detach(600, 500);

@@ -9,6 +9,7 @@
 #include "support/menu_fixture.h"
 #include "support/png_golden.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 
 using namespace velto::test;
 
@@ -39,6 +40,7 @@ protected:
 };
 
 TEST_F(MenuWindows, ColumnHoldsItemsWhileItsHeightStaysWithinTheWorkArea) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsMonitorDesc m{{0, 0, 1000, 500}, {0, 0, 1000, 500}, 96, 60, 1, 1};
     ASSERT_TRUE(OsDesktopSetMonitors(&m, 1));
     AddItems(40);
@@ -64,6 +66,7 @@ TEST_F(MenuWindows, ColumnHoldsItemsWhileItsHeightStaysWithinTheWorkArea) {
 }
 
 TEST_F(MenuWindows, ColumnsWiderThanTheWorkAreaScrollToTheHighlightedItem) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsMonitorDesc m{{0, 0, 300, 500}, {0, 0, 300, 500}, 96, 60, 1, 1};
     ASSERT_TRUE(OsDesktopSetMonitors(&m, 1));
     AddItems(60);

@@ -12,6 +12,7 @@
 #include "menus/menu_command.h"
 #include "support/menu_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 #include "ui/quick_timer.h"
 
 using namespace velto::test;
@@ -98,6 +99,7 @@ TEST_F(ButtonMenus, ReleaseAfterMovingMoreThan16PixelsChoosesTheItem) {
 }
 
 TEST_F(PopupMenus, MenuAtTheWorkAreaCornerIsClampedInside) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsMonitorDesc m{{0, 0, 800, 600}, {0, 0, 800, 560}, 96, 60, 1, 1};
     ASSERT_TRUE(OsDesktopSetMonitors(&m, 1));
     Add(u"Alpha");
@@ -201,6 +203,7 @@ TEST_F(PopupMenus, RightLeftAndEscapeOpenAndCloseSubMenus) {
 }
 
 TEST_F(PopupMenus, HoverOpensASubMenuAt300msAndAPlainItemClosesItAt450ms) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     Add(u"Plain");
     TQuickMenuItem* more = Add(u"More");
     Add(more, u"Inner");
@@ -263,6 +266,7 @@ TEST_F(PopupMenus, OutsideClickClosesTheMenuAndIsPassedOnToTheWindowUnderIt) {
 }
 
 TEST_F(PopupMenus, ClickOnThePopupComponentIsSwallowedUnlessClickAnyOutside) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     Add(u"Item");
     TPoint inside = target->ClientToScreen(TPoint{5, 5});
     struct Case {
@@ -451,6 +455,7 @@ TEST_F(PopupMenus, StackOpacityReachesItsTargetsFrameByFrame) {
 }
 
 TEST_F(PopupMenus, ChoosingWithoutCompositionClosesAtOnceAndWithItTheItemFlashes) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     Add(u"Flash me");
     SetFancyAnimations(1);
     struct Case {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/cursor_table.h"
+#include "support/window_system.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST_F(CursorTable, UnknownHandlesAreRefusedAndResetFreesEverything) {
 }
 
 TEST_F(CursorTable, CursorSizeAndShadowSettings) {
+    // The start-up settings and changing them are the headless desktop's.
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     int32_t w = 0, h = 0;
     OsGetSystemCursorSize(&w, &h);
     EXPECT_EQ(32, w);

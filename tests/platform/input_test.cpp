@@ -44,7 +44,10 @@ TEST_F(Input, DisabledChildPassesTheClickToItsParentAndTransparentHitTestFallsTh
         if (m == OS_WM_NCHITTEST) return OS_HTTRANSPARENT;
         return std::nullopt;
     };
-    OsHWND overlay = Make(nullptr, 60, 60, 40, 40, OS_WS_POPUP | OS_WS_VISIBLE, OS_WS_EX_NOACTIVATE, seeThrough);
+    // An overlay the form owns (a tip or a drag image): the window right
+    // under it on the same thread hears the click it lets through.
+    OsHWND overlay = Make(form, 60, 60, 40, 40, OS_WS_POPUP | OS_WS_VISIBLE, OS_WS_EX_NOACTIVATE, seeThrough);
+    ASSERT_EQ(OsGetWindow(overlay, OS_GW_OWNER), form);
     Log().clear();
     OsInjectMouseMove(10, 10);
     OsInjectMouseButton(0, true);
@@ -88,13 +91,17 @@ TEST_F(Input, FocusMovesWithKillAndSetFocusAndRefusesDisabledWindows) {
     OsSetFocus(e1);
     Log().clear();
     EXPECT_EQ(OsSetFocus(e2), e1);
-    ASSERT_EQ(Log().size(), 2u);
-    EXPECT_EQ(Log()[0].hwnd, e1);
-    EXPECT_EQ(Log()[0].message, OS_WM_KILLFOCUS);
-    EXPECT_EQ(Log()[0].wParam, OsWPARAM(e2));
-    EXPECT_EQ(Log()[1].hwnd, e2);
-    EXPECT_EQ(Log()[1].message, OS_WM_SETFOCUS);
-    EXPECT_EQ(Log()[1].wParam, OsWPARAM(e1));
+    // A real system also tells the input method (WM_IME_SETCONTEXT).
+    std::vector<Logged> focus;
+    for (const Logged& l : Log())
+        if (l.message == OS_WM_KILLFOCUS || l.message == OS_WM_SETFOCUS) focus.push_back(l);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].hwnd, e1);
+    EXPECT_EQ(focus[0].message, OS_WM_KILLFOCUS);
+    EXPECT_EQ(focus[0].wParam, OsWPARAM(e2));
+    EXPECT_EQ(focus[1].hwnd, e2);
+    EXPECT_EQ(focus[1].message, OS_WM_SETFOCUS);
+    EXPECT_EQ(focus[1].wParam, OsWPARAM(e1));
     EXPECT_EQ(OsSetFocus(off), nullptr);
     EXPECT_EQ(OsGetFocus(), e2);
     // Keys go to the focus window, with the key state kept.
@@ -173,6 +180,8 @@ TEST_F(Input, ThreadHooksSeeMouseAndKeysFirstAndCanDropThem) {
 }
 
 TEST_F(Input, DoubleClickNeedsTheClassStyleAndTheTimeFromSettings) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsHWND plain = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsHWND dbl = Make(nullptr, 100, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE, 0, nullptr, kDblClass);
     OsSetDoubleClickTime(300);
@@ -198,6 +207,7 @@ TEST_F(Input, DoubleClickNeedsTheClassStyleAndTheTimeFromSettings) {
 }
 
 TEST_F(Input, HoverAfterTheHoverTimeAndLeaveWhenTheCursorGoes) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     OsHWND a = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsHWND b = Make(nullptr, 100, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsInjectMouseMove(10, 10);
@@ -244,9 +254,12 @@ TEST_F(Input, WindowCursorIsShownOverItsClientArea) {
     ASSERT_NE(own, nullptr);
     OsHWND w = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE);
     OsSetWindowCursor(w, own);
+    // The cursor is set as the window's thread takes its mouse input.
     OsInjectMouseMove(200, 200);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetCursor(), OsLoadCursor(OS_IDC_ARROW));
     OsInjectMouseMove(10, 10);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(OsGetCursor(), own);
     OsCursorInfo info;
     ASSERT_TRUE(OsGetCursorInfo(own, &info));
@@ -279,6 +292,7 @@ TEST_F(Input, WheelGoesToTheFocusAndClimbsToTheParentWhenUnhandled) {
 // --- Timers -------------------------------------------------------------------------
 
 TEST_F(Input, WindowTimerFollowsTheTestClockWithOnePendingTickAtATime) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     OsHWND w = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP);
     ASSERT_EQ(OsSetTimer(w, 5, 30, nullptr), 5u);
     OsAdvanceTestClock(29);
@@ -301,6 +315,7 @@ std::atomic<int> g_fired{0};
 void VELTO_CALL CountTick(void* ctx, bool) { ++*static_cast<std::atomic<int>*>(ctx); }
 
 TEST_F(Input, TimerQueueCallbacksRunOncePerPeriodOnTheTestClock) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     std::atomic<int> n{0};
     OsHTIMER t = OsCreateTimerQueueTimer(CountTick, &n, 10, 5);
     ASSERT_NE(t, nullptr);
@@ -329,6 +344,7 @@ void VELTO_CALL DeleteMyself(void* ctx, bool) {
 }
 
 TEST_F(Input, TimerQueueTimerMayDeleteItselfFromItsCallback) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     SelfDelete s;
     s.timer = OsCreateTimerQueueTimer(DeleteMyself, &s, 1, 1);
     OsAdvanceTestClock(10);
@@ -355,14 +371,12 @@ TEST_F(Input, DeletingATimerQueueTimerWaitsForItsRunningCallback) {
     EXPECT_TRUE(s.finished) << "delete returned while the callback still ran";
 }
 
+void VELTO_CALL PostToWindow(void* window, bool) { OsPostMessage(static_cast<OsHWND>(window), 0x8FFC, 0, 0); }
+
 TEST_F(Input, TimerQueueCallbackPostingToAMessageOnlyWindowReachesTheLoop) {
     OsUseTestClock(false, 0);
     OsHWND w = Make(OS_HWND_MESSAGE, 0, 0, 0, 0, 0);
-    struct Ctx {
-        OsHWND w;
-    } ctx{w};
-    auto post = [](void* c, bool) { OsPostMessage(static_cast<Ctx*>(c)->w, 0x8FFC, 0, 0); };
-    OsHTIMER t = OsCreateTimerQueueTimer(post, &ctx, 1, 0);
+    OsHTIMER t = OsCreateTimerQueueTimer(PostToWindow, w, 1, 0);
     OsMsg m;
     ASSERT_EQ(OsGetMessage(&m, nullptr, 0, 0), 1);
     EXPECT_EQ(m.message, 0x8FFCu);
@@ -382,6 +396,7 @@ TEST_F(Input, TimerPeriodRequestsAreCountedAndBadPeriodsRefused) {
 // --- Desktop -------------------------------------------------------------------------
 
 TEST_F(Input, MonitorsAnswerNearestWorkAreaPpiAndRefresh) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsMonitorDesc ms[2] = {{{0, 0, 1000, 800}, {0, 0, 1000, 760}, 96, 60, 1, 1},
                            {{1000, 0, 2000, 800}, {1000, 0, 2000, 800}, 144, 0, 1, 0}};
     ASSERT_TRUE(OsDesktopSetMonitors(ms, 2));
@@ -410,6 +425,7 @@ TEST_F(Input, MonitorsAnswerNearestWorkAreaPpiAndRefresh) {
 }
 
 TEST_F(Input, DesktopSettingsFileSetsMonitorsAndSkipsBadLines) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     std::string path = ::testing::TempDir() + "velto_desktop.txt";
     FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -435,6 +451,7 @@ namespace {
 class Driving : public WindowTest {};
 
 TEST_F(Driving, HelpersClickDragWheelAndTypeAtClientPoints) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     OsHWND w = Make(nullptr, 100, 100, 200, 200, OS_WS_POPUP | OS_WS_VISIBLE, 0, nullptr, kDblClass);
     OsSetFocus(w);
     Log().clear();
@@ -510,30 +527,31 @@ TEST_F(HandOff, ClosingTheActivePopupActivatesItsOwnerAndHidingDoesToo) {
 
 } // namespace
 
-#include <cstdlib>
+#include "support/env.h"
 
 namespace {
 
 class StartupDesktop : public WindowTest {};
 
 TEST_F(StartupDesktop, EnvironmentNamesTheStartupSettingsAndBadFilesAreIgnored) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     std::string path = ::testing::TempDir() + "velto_startup_desktop.txt";
     FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fputs("monitor = 0 0 1280 720 0 0 1280 700 144\nmonitor = 1280 0 2560 720\ncomposition = 0\n", f);
     fclose(f);
-    setenv("VELTO_DESKTOP_SETTINGS", path.c_str(), 1);
+    velto::test::SetEnv("VELTO_DESKTOP_SETTINGS", path.c_str());
     OsDesktopReset();
     EXPECT_EQ(OsDesktopGetMonitorCount(), 2u);
     EXPECT_EQ(OsGetScreenPPI(), 144u);
     bool on = true;
     OsDwmIsCompositionEnabled(&on);
     EXPECT_FALSE(on);
-    setenv("VELTO_DESKTOP_SETTINGS", "/nonexistent/desktop.txt", 1);
+    velto::test::SetEnv("VELTO_DESKTOP_SETTINGS", "/nonexistent/desktop.txt");
     OsDesktopReset();
     EXPECT_EQ(OsDesktopGetMonitorCount(), 1u) << "the defaults";
     EXPECT_EQ(OsGetSystemMetrics(OS_SM_CXSCREEN), 1920);
-    unsetenv("VELTO_DESKTOP_SETTINGS");
+    velto::test::UnsetEnv("VELTO_DESKTOP_SETTINGS");
     OsDesktopReset();
 }
 

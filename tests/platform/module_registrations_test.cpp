@@ -13,6 +13,7 @@ using namespace wmtest;
 class ModuleRegistrations : public WindowTest {};
 
 TEST_F(ModuleRegistrations, EverythingPointingIntoTheLibraryGoesAndTheProgramsOwnStays) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_PROCESS_WIDE);
     OsHWND own = Make(nullptr, 100, 100, 300, 200, OS_WS_VISIBLE);
     ASSERT_NE(nullptr, own);
     OsModule lib = OsLoadLibrary(u"" VELTO_REGISTERING_MODULE_U);
@@ -26,8 +27,7 @@ TEST_F(ModuleRegistrations, EverythingPointingIntoTheLibraryGoesAndTheProgramsOw
     ASSERT_NE(nullptr, theirs);
     // Each registration is live: the timers tick, the hook sees the mouse.
     OsInjectMouseMove(120, 120);
-    OsAdvanceTestClock(25);
-    OsPumpMessages(0, nullptr);
+    PassTime(25);
     ASSERT_GT(calls(), 0);
 
     // The window, the class, two timers, the hook and the timer-queue timer.
@@ -37,8 +37,7 @@ TEST_F(ModuleRegistrations, EverythingPointingIntoTheLibraryGoesAndTheProgramsOw
     EXPECT_FALSE(OsGetClassInfo(className, &wc));
     const int before = calls();
     OsInjectMouseMove(130, 125);
-    OsAdvanceTestClock(50);
-    OsPumpMessages(0, nullptr);
+    PassTime(50);
     EXPECT_EQ(before, calls()) << "something of the library was still called";
     EXPECT_TRUE(OsIsWindow(own));
     EXPECT_TRUE(OsGetClassInfo(kClass, &wc));

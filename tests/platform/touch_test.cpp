@@ -10,6 +10,7 @@ namespace {
 class Touch : public WindowTest {};
 
 TEST_F(Touch, BatchGoesToTheRegisteredWindowAndAContactStaysWithIt) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     OsHWND a = Make(nullptr, 0, 0, 100, 100, OS_WS_POPUP | OS_WS_VISIBLE);
     OsHWND b = Make(nullptr, 100, 0, 100, 100, OS_WS_POPUP | OS_WS_VISIBLE);
     OsTouchPoint down{1050, 2025, 7, OS_TOUCHEVENTF_DOWN | OS_TOUCHEVENTF_PRIMARY, 400, 300};
@@ -45,6 +46,7 @@ TEST_F(Touch, BatchGoesToTheRegisteredWindowAndAContactStaysWithIt) {
 }
 
 TEST_F(Touch, GestureNotifyLetsTheWindowConfigureAndBlockedGesturesAreNotPosted) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     bool block = false;
     Handler h = [&](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
         if (m == OS_WM_GESTURENOTIFY) {
@@ -85,6 +87,7 @@ TEST_F(Touch, GestureNotifyLetsTheWindowConfigureAndBlockedGesturesAreNotPosted)
 }
 
 TEST_F(Touch, TabletQueryAndHitTestingReachTheWindowAndScoresFollowDistance) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     Handler h = [](OsHWND w, uint32_t m, OsWPARAM, OsLPARAM lp) -> std::optional<OsLRESULT> {
         if (m == OS_WM_TABLET_QUERYSYSTEMGESTURESTATUS) return 1;
         if (m == OS_WM_TOUCHHITTESTING) {
@@ -120,6 +123,7 @@ TEST_F(Touch, TabletQueryAndHitTestingReachTheWindowAndScoresFollowDistance) {
 }
 
 TEST_F(Touch, DigitizerIsWhatTheTestSets) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     EXPECT_EQ(OsGetSystemMetrics(OS_SM_MAXIMUMTOUCHES), 0);
     OsDesktopSetDigitizer(0xC1, 10);
     EXPECT_EQ(OsGetSystemMetrics(OS_SM_DIGITIZER), 0xC1);
@@ -128,6 +132,7 @@ TEST_F(Touch, DigitizerIsWhatTheTestSets) {
 }
 
 TEST_F(Touch, DroppedFilesKeepLongWideNamesAndThePoint) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_DROP);
     OsHWND form = Make(nullptr, 0, 0, 100, 100, OS_WS_POPUP | OS_WS_VISIBLE);
     OsHWND child = Make(form, 10, 10, 50, 50, OS_WS_CHILD | OS_WS_VISIBLE);
     std::u16string longName = u"/tmp/";
@@ -171,6 +176,7 @@ namespace {
 class TouchMouse : public WindowTest {};
 
 TEST_F(TouchMouse, UnhandledTouchBecomesMouseInputMarkedAsTouchMade) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
     std::vector<std::pair<uint32_t, OsLPARAM>> seen;
     Handler h = [&](OsHWND, uint32_t m, OsWPARAM, OsLPARAM) -> std::optional<OsLRESULT> {
         if (m == OS_WM_LBUTTONDOWN || m == OS_WM_LBUTTONUP) seen.push_back({m, OsGetMessageExtraInfo()});

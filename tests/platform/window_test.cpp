@@ -6,6 +6,7 @@
 #include "support/wm_fixture.h"
 
 using namespace wmtest;
+using velto::test::HasWindowSystemFeature;
 
 namespace {
 
@@ -36,21 +37,34 @@ TEST_F(Windows, CreateAnsweringMinusOneFailsAndDestroysTheWindow) {
 }
 
 TEST_F(Windows, FrameStylesShrinkTheClientArea) {
+    // The frame is the system's metrics (a window system may also grow a
+    // sizable captioned window to its minimum tracking size).
+    const int32_t border = OsGetSystemMetrics(OS_SM_CXBORDER), frameX = OsGetSystemMetrics(OS_SM_CXFRAME),
+                  frameY = OsGetSystemMetrics(OS_SM_CYFRAME), caption = OsGetSystemMetrics(OS_SM_CYCAPTION);
     struct Case {
         uint32_t style;
-        int32_t cw, ch;
+        int32_t dw, dh; // window size minus client size
     };
     const Case cases[] = {
-        {OS_WS_POPUP, 100, 80},
-        {OS_WS_POPUP | OS_WS_BORDER, 98, 78},
-        {OS_WS_OVERLAPPED | OS_WS_CAPTION | OS_WS_THICKFRAME, 92, 80 - 8 - 23},
+        {OS_WS_POPUP, 0, 0},
+        {OS_WS_POPUP | OS_WS_BORDER, 2 * border, 2 * border},
+        {OS_WS_OVERLAPPED | OS_WS_CAPTION | OS_WS_THICKFRAME, 2 * frameX, 2 * frameY + caption},
     };
     for (auto& c : cases) {
         OsHWND w = Make(nullptr, 0, 0, 100, 80, c.style);
-        OsRect r;
+        OsRect r, wr;
         ASSERT_TRUE(OsGetClientRect(w, &r));
-        EXPECT_EQ(r.right, c.cw) << std::hex << c.style;
-        EXPECT_EQ(r.bottom, c.ch) << std::hex << c.style;
+        ASSERT_TRUE(OsGetWindowRect(w, &wr));
+        EXPECT_EQ(wr.right - wr.left - r.right, c.dw) << std::hex << c.style;
+        EXPECT_EQ(wr.bottom - wr.top - r.bottom, c.dh) << std::hex << c.style;
+        EXPECT_GT(r.right, 0);
+        EXPECT_GT(r.bottom, 0);
+    }
+    // The headless desktop's own metrics.
+    if (HasWindowSystemFeature(OS_WSF_SET_DESKTOP)) {
+        EXPECT_EQ(border, 1);
+        EXPECT_EQ(frameX, 4);
+        EXPECT_EQ(caption, 23);
     }
 }
 
@@ -250,13 +264,27 @@ TEST_F(Windows, ZOrderFollowsSetWindowPosAndTopmostStaysAbove) {
     OsHWND a = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP);
     OsHWND b = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP);
     OsHWND t = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP, OS_WS_EX_TOPMOST);
+    // The z-order of this test's windows, top first (the system may have
+    // windows of its own among them).
+    auto order = [&] {
+        std::vector<OsHWND> ours;
+        for (OsHWND w = OsGetWindow(a, OS_GW_HWNDFIRST); w; w = OsGetWindow(w, OS_GW_HWNDNEXT))
+            if (w == a || w == b || w == t) ours.push_back(w);
+        return ours;
+    };
     // Newest first, topmost above everything.
-    EXPECT_EQ(OsGetWindow(a, OS_GW_HWNDFIRST), t);
-    EXPECT_EQ(OsGetWindow(t, OS_GW_HWNDNEXT), b);
+    EXPECT_EQ(order(), (std::vector<OsHWND>{t, b, a}));
     OsSetWindowPos(a, OS_HWND_TOP, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE);
-    EXPECT_EQ(OsGetWindow(t, OS_GW_HWNDNEXT), a);
-    OsSetWindowPos(a, OS_HWND_BOTTOM, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE);
-    EXPECT_EQ(OsGetWindow(t, OS_GW_HWNDLAST), a);
+    EXPECT_EQ(order(), (std::vector<OsHWND>{t, a, b}));
+    // Without SWP_NOACTIVATE the move also activates the window, which
+    // may raise it again.
+    OsSetWindowPos(a, OS_HWND_BOTTOM, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOACTIVATE);
+    EXPECT_EQ(order(), (std::vector<OsHWND>{t, b, a}));
+    EXPECT_EQ(OsGetWindow(t, OS_GW_HWNDLAST), OsGetWindow(a, OS_GW_HWNDLAST)) << "one list of top-level windows";
+    if (HasWindowSystemFeature(OS_WSF_SET_DESKTOP)) { // nothing but the test's windows
+        EXPECT_EQ(OsGetWindow(a, OS_GW_HWNDFIRST), t);
+        EXPECT_EQ(OsGetWindow(t, OS_GW_HWNDLAST), a);
+    }
 }
 
 TEST_F(Windows, MoveAndSizeSendPositionMessagesWithClientSize) {
@@ -394,7 +422,7 @@ TEST_F(Windows, MessageOnlyWindowsTakeMessagesButNeverShow) {
     OsPostMessage(w, 0x8FFC, 1, 2);
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(Count(w, 0x8FFC), 1u);
-    EXPECT_EQ(OsWindowFromPoint(OsPoint{0, 0}), nullptr);
+    EXPECT_NE(OsWindowFromPoint(OsPoint{0, 0}), w);
 }
 
 } // namespace
@@ -440,6 +468,15 @@ namespace {
 
 class Threads : public WindowTest {};
 
+OsHWND g_sendBack = nullptr;
+OsLRESULT VELTO_CALL SendBackProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
+    if (m == OS_WM_USER) return OsSendMessage(g_sendBack, OS_WM_USER + 1, wp * 10, 0);
+    return OsDefWindowProc(w, m, wp, lp);
+}
+OsLRESULT VELTO_CALL DefaultProc(OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) {
+    return OsDefWindowProc(w, m, wp, lp);
+}
+
 TEST_F(Threads, SendsBetweenTwoThreadsNestWithoutDeadlock) {
     // Main sends to the worker's window; the worker's handler sends back to main's window.
     OsHWND mine = Make(nullptr, 0, 0, 10, 10, OS_WS_POPUP, 0,
@@ -450,13 +487,9 @@ TEST_F(Threads, SendsBetweenTwoThreadsNestWithoutDeadlock) {
     std::atomic<OsHWND> theirs{nullptr};
     std::atomic<bool> stop{false};
     std::thread worker([&] {
-        static OsHWND back;
-        back = mine;
+        g_sendBack = mine;
         OsWndClass wc{};
-        wc.proc = [](OsHWND w, uint32_t m, OsWPARAM wp, OsLPARAM lp) -> OsLRESULT {
-            if (m == OS_WM_USER) return OsSendMessage(back, OS_WM_USER + 1, wp * 10, 0);
-            return OsDefWindowProc(w, m, wp, lp);
-        };
+        wc.proc = SendBackProc;
         wc.className = u"WorkerWindow";
         OsRegisterClass(&wc);
         OsHWND w = OsCreateWindowEx(0, u"WorkerWindow", u"", OS_WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
@@ -478,7 +511,7 @@ TEST_F(Threads, WindowsOfAThreadThatEndedAreGoneAndSendsReturnAtOnce) {
     std::atomic<OsHWND> w{nullptr};
     std::thread t([&] {
         OsWndClass wc{};
-        wc.proc = OsDefWindowProc;
+        wc.proc = DefaultProc;
         wc.className = u"ShortLived";
         OsRegisterClass(&wc);
         w = OsCreateWindowEx(0, u"ShortLived", u"", OS_WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);

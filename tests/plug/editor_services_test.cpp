@@ -1,9 +1,11 @@
 // The plug-in base's editor services over a small test editor: the list of
 // shown editors and the timer steps, hint routing between two editors, the
 // host's 24-bit snapshot and popup navigation.
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "controls/menu_hooks.h"
@@ -22,6 +24,7 @@
 #include "plug/native_plug.h"
 #include "support/plug_fixture.h"
 #include "support/registry_fixture.h"
+#include "support/window_system.h"
 #include "text/font_cache.h"
 #include "ui/anim_timer.h"
 
@@ -110,9 +113,9 @@ protected:
 };
 
 TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTracking) {
-    // The editor tick runs on the font cache's clock, which must reach this program's loop.
-    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
-        GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
+    // The editor tick runs on the font cache's clock, which must reach this
+    // program's loop: virtual time where there is some, else real time.
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_PROCESS_WIDE);
     velto::test::RecordingHost host;
     TEditorPlug* a = Make(host, 0);
     TPlugHelper* helper = PlugHelper();
@@ -121,8 +124,16 @@ TEST_F(EditorServices, ShowingTwiceKeepsOneEntryAndHidingTheLastStopsHintTrackin
     EXPECT_EQ(helper->OpenEditors.Count, 1);
     EXPECT_EQ(a->Ticks, 0) << "registration runs no step at once";
     ASSERT_NE(SharedAnimTimerIfAcquired(), nullptr);
-    OsAdvanceTestClock(100);
-    apptest::Pump();
+    if (OsIsTestClock()) {
+        OsAdvanceTestClock(100);
+        apptest::Pump();
+    } else {
+        // The real clock: the frame clock's thread timer fires from this loop.
+        for (const uint64_t end = OsGetTickCount64() + 2000; a->Ticks == 0 && OsGetTickCount64() < end;) {
+            apptest::Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     EXPECT_GT(a->Ticks, 0) << "the timer does not step a shown editor";
     a->HandleMessage(PM_EDITOR, 0, 0);
     EXPECT_EQ(helper->OpenEditors.Count, 0);

@@ -1,6 +1,8 @@
 // Window-system test helpers: a window class whose procedure records every
 // message and can run a per-window handler, and a fixture that leaves a
-// clean desktop behind.
+// clean desktop behind. On a window system with a virtual clock the cases
+// run on it; elsewhere on the real clock, and the cases that need exact
+// virtual time skip (support/window_system.h).
 //
 // Threads: the test's thread (the desktop's user-interface thread); the
 // message log and handlers are not locked.
@@ -8,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/debug.h"
@@ -22,6 +26,7 @@
 #include "platform/message.h"
 #include "platform/paint.h"
 #include "platform/timer.h"
+#include "support/window_system.h"
 
 namespace wmtest {
 
@@ -93,7 +98,7 @@ protected:
         wc.className = kDblClass;
         wc.style = OS_CS_DBLCLKS;
         OsRegisterClass(&wc);
-        OsUseTestClock(true, 1000);
+        if (velto::test::HasWindowSystemFeature(OS_WSF_VIRTUAL_CLOCK)) OsUseTestClock(true, 1000);
         OsResetInput();
         OsDesktopReset();
         Log().clear();
@@ -108,7 +113,23 @@ protected:
         Handlers().clear();
         NextHandler() = nullptr;
         OsResetInput();
-        OsUseTestClock(false, 0);
+        if (velto::test::HasWindowSystemFeature(OS_WSF_VIRTUAL_CLOCK)) OsUseTestClock(false, 0);
+    }
+
+    // Lets ms pass for the timers and dispatches what became due: the
+    // virtual clock moves at once; the real one is waited for, pumping.
+    static void PassTime(uint32_t ms) {
+        if (OsIsTestClock()) {
+            OsAdvanceTestClock(ms);
+            OsPumpMessages(0, nullptr);
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            OsPumpMessages(0, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (std::chrono::steady_clock::now() < end);
+        OsPumpMessages(0, nullptr);
     }
 
     OsHWND Make(OsHWND parent, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t style = 0, uint32_t ex = 0,
@@ -116,7 +137,13 @@ protected:
         NextHandler() = handler;
         OsHWND hwnd = OsCreateWindowEx(ex, cls, u"", style, x, y, w, h, parent, nullptr);
         NextHandler() = nullptr;
-        if (hwnd) created_.push_back(hwnd);
+        if (hwnd) {
+            created_.push_back(hwnd);
+            // Known from now on, with or without a handler: a message it
+            // hears while a later window is made (a parent's notice) must
+            // not take that window's handler.
+            Handlers().emplace(hwnd, nullptr);
+        }
         return hwnd;
     }
 

@@ -15,6 +15,7 @@
 #include "platform/debug.h"
 #include "platform/library.h"
 #include "platform/utf.h"
+#include "support/env.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 #include "text/font_aliases.h"
@@ -72,9 +73,9 @@ struct TextUnit : ::testing::Test {
     // The companion beside the tests, the system font folder in the temp dir.
     void StartWithCompanion() {
         velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", kBin);
-        setenv("VELTO_FONTS_DIR", dir.Path().c_str(), 1);
+        velto::test::SetEnv("VELTO_FONTS_DIR", dir.Path().c_str());
         TextStartup();
-        unsetenv("VELTO_FONTS_DIR");
+        velto::test::UnsetEnv("VELTO_FONTS_DIR");
     }
 };
 

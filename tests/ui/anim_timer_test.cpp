@@ -82,12 +82,13 @@ TEST_F(AnimSteps, AfterReleaseNothingRegistersAndNoNewTimerIsAcquired) {
 // With the font-cache library missing, nothing calls through the empty
 // binding: every operation does nothing and reports failure, and the frame
 // interval keeps a non-zero value.
+void VELTO_CALL IgnoreMessageBox(void*, const char16_t*, const char16_t*, uint32_t) {}
+
 TEST(AnimStepsWithoutFontCache, OperationsDoNothingReportFailureAndTheIntervalStaysNonZero) {
     ReleaseAnimTimer();
     UnbindFontCache();
     void* previousContext = nullptr;
-    const OsMessageBoxHook previous =
-        OsSetMessageBoxHook([](void*, const char16_t*, const char16_t*, uint32_t) {}, nullptr, &previousContext);
+    const OsMessageBoxHook previous = OsSetMessageBoxHook(IgnoreMessageBox, nullptr, &previousContext);
     BindFontCache(u"NoSuchFontCache");
     OsSetMessageBoxHook(previous, previousContext, nullptr);
     ASSERT_EQ(nullptr, FontCache().AcquireSharedAnimTimer);

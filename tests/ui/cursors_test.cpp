@@ -8,6 +8,7 @@
 #include "framework/screen.h"
 #include "platform/cursor_table.h"
 #include "support/png_golden.h"
+#include "support/window_system.h"
 #include "text/text_draw.h"
 #include "text/text_fixture.h"
 #include "ui/cursors.h"
@@ -122,6 +123,7 @@ TEST_F(Cursors, DefaultCursorIsTheArrowForTheMouseAndTheTouchSpotOtherwise) {
 }
 
 TEST_F(Cursors, SizeAndHotSpotFollowTheInkBoxWithAndWithoutShadow) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     for (bool shadow : {false, true}) {
         for (int32_t setting : {0, 192}) {
             OsResetScreenCursors();
@@ -159,6 +161,7 @@ TEST_F(Cursors, SizeAndHotSpotFollowTheInkBoxWithAndWithoutShadow) {
 }
 
 TEST_F(Cursors, ShadowSpreadsSoftGreyBelowAndRightOfTheShape) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsSetCursorShadow(false);
     SetupCursors();
     const Installed flat = Get(-2);
@@ -186,6 +189,7 @@ TEST_F(Cursors, ShadowSpreadsSoftGreyBelowAndRightOfTheShape) {
 }
 
 TEST(CursorBox, CursorsPpiSettingOrTheSystemSizeAndFontHeightClamped) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     OsResetScreenCursors();
     ASSERT_TRUE(OsSetSystemCursorSize(48, 40));
     struct Case {
@@ -251,6 +255,7 @@ TEST_F(Cursors, WithoutTheCursorFontNothingIsInstalled) {
 }
 
 TEST_F(Cursors, ArrowAndCrossMatchTheirGoldenImages) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     struct Case {
         const char* name;
         int32_t number;

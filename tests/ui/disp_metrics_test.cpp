@@ -5,6 +5,7 @@
 #include "gfx/vector_bridge.h"
 #include "platform/desktop.h"
 #include "support/registry_fixture.h"
+#include "support/window_system.h"
 #include "ui/disp_metrics.h"
 
 namespace {
@@ -50,6 +51,7 @@ protected:
 };
 
 TEST_F(DispMetrics, NoSettingsOnA96PpiScreenGivesUnitScaleEverywhere) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(1920, 1080, 96);
     InitDispMetrics();
     for (TDispMetrics* m : {BaseMetrics, MainMetrics, PopupMetrics, ToolbarMetrics, RoundedMetrics}) {
@@ -144,6 +146,7 @@ TEST(DispMetricsSetPPI, ScalePxRoundsDownExceptJustBelowAWholeNumber) {
 }
 
 TEST_F(DispMetrics, RegistrySettingsDriveEachObject) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(3840, 2160, 96);
     SetRegInt(u"Main PPI", 192);
     SetRegInt(u"Popups PPI", 144);
@@ -162,6 +165,7 @@ TEST_F(DispMetrics, RegistrySettingsDriveEachObject) {
 }
 
 TEST_F(DispMetrics, BadOrMissingValuesGiveDefaults) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(1920, 1080, 96);
     SetRegString(OS_HKEY_CURRENT_USER, kGeneral, u"Main PPI", u"big");
     SetRegString(OS_HKEY_CURRENT_USER, kGeneral, u"Fancy animations", u"");
@@ -176,6 +180,7 @@ TEST_F(DispMetrics, BadOrMissingValuesGiveDefaults) {
 }
 
 TEST_F(DispMetrics, DesktopHeightLimitsTheResolution) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(1920, 1080, 96); // limit 1080 * 96 / 512 = 202
     SetRegInt(u"Main PPI", 240);
     SetRegInt(u"Popups PPI", 300);
@@ -187,6 +192,7 @@ TEST_F(DispMetrics, DesktopHeightLimitsTheResolution) {
 }
 
 TEST_F(DispMetrics, HostileSettingsNeitherOverflowNorDropBelow96) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(1920, 1080, 96);
     SetRegInt(u"Main PPI", 0x7FFFFFFF);
     SetRegInt(u"Rounded PPI", 0x7FFFFFF0);
@@ -199,6 +205,7 @@ TEST_F(DispMetrics, HostileSettingsNeitherOverflowNorDropBelow96) {
 }
 
 TEST_F(DispMetrics, TinyDesktopKeepsAtLeast96) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(320, 200, 96); // limit 37
     InitDispMetrics();
     EXPECT_EQ(MainMetrics->PPI, 96);
@@ -207,6 +214,7 @@ TEST_F(DispMetrics, TinyDesktopKeepsAtLeast96) {
 }
 
 TEST_F(DispMetrics, RoundedFollowsMainToAMultipleOf96) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     SetDesktop(1920, 1080, 96);
     SetRegInt(u"Main PPI", 144);
     InitDispMetrics();
@@ -215,6 +223,7 @@ TEST_F(DispMetrics, RoundedFollowsMainToAMultipleOf96) {
 }
 
 TEST_F(DispMetrics, ScreenResolutionIsTheDefaultAndMonitorPpiIsClamped) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     struct Case {
         uint32_t monitorPPI;
         int32_t wantMonitorTrue, wantMainPPI;
@@ -230,6 +239,7 @@ TEST_F(DispMetrics, ScreenResolutionIsTheDefaultAndMonitorPpiIsClamped) {
 }
 
 TEST_F(DispMetrics, MenuTransparencyModeFollowsCompositionAndAnimations) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     InitDispMetrics();
     SetFancyAnimations(2);
     SetMenuTransparency(true);

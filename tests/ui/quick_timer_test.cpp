@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/message.h"
 #include "platform/timer.h"
+#include "support/window_system.h"
 #include "ui/quick_timer.h"
 
 namespace {
@@ -45,6 +46,7 @@ protected:
 };
 
 TEST_F(QuickTimers, EveryTickIsDeliveredOnTheUiThread) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     TQuickTimer t(nullptr);
     t.SetInterval(10);
     int calls = 0;
@@ -64,6 +66,7 @@ TEST_F(QuickTimers, EveryTickIsDeliveredOnTheUiThread) {
 }
 
 TEST_F(QuickTimers, NoOverflowHandlerTakingThreeIntervalsSeesTheMergedTicksAndNoBacklog) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     TQuickTimer t(nullptr);
     t.SetInterval(10);
     t.NoOverflow = true;
@@ -85,6 +88,7 @@ TEST_F(QuickTimers, NoOverflowHandlerTakingThreeIntervalsSeesTheMergedTicksAndNo
 }
 
 TEST_F(QuickTimers, StoppingPurgesOnlyItsOwnTicksKeepingOthersAndTheQuitRequest) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     TQuickTimer a(nullptr), b(nullptr);
     a.SetInterval(10);
     b.SetInterval(10);
@@ -102,6 +106,7 @@ TEST_F(QuickTimers, StoppingPurgesOnlyItsOwnTicksKeepingOthersAndTheQuitRequest)
 }
 
 TEST_F(QuickTimers, NoTickArrivesAfterDisablingReturns) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     TQuickTimer t(nullptr);
     t.SetInterval(5);
     int calls = 0;
@@ -116,6 +121,7 @@ TEST_F(QuickTimers, NoTickArrivesAfterDisablingReturns) {
 }
 
 TEST_F(QuickTimers, IntervalChangeRestartsARunningTimerAndIsOnlyStoredWhenStopped) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     TQuickTimer t(nullptr);
     t.SetInterval(10);
     int calls = 0;
@@ -159,6 +165,7 @@ TEST_F(QuickTimers, ResolutionBeginsTheClampedPeriodAndEndsIt) {
 }
 
 TEST_F(QuickTimers, FailedPostClearsPendingSoTheTimerTicksAgain) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     TQuickTimer t(nullptr);
     t.SetInterval(10);
     t.NoOverflow = true;
@@ -176,6 +183,7 @@ TEST_F(QuickTimers, FailedPostClearsPendingSoTheTimerTicksAgain) {
 }
 
 TEST_F(QuickTimers, TimerFreedInsideItsOwnHandlerIsNotTouchedAfterwards) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     auto* t = new TQuickTimer(nullptr);
     t->SetInterval(10);
     t->NoOverflow = true;
@@ -193,6 +201,7 @@ TEST_F(QuickTimers, TimerFreedInsideItsOwnHandlerIsNotTouchedAfterwards) {
 }
 
 TEST_F(QuickTimers, OwnerFreesItsTimer) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     auto owner = std::make_unique<TComponent>(nullptr);
     auto* t = new TQuickTimer(owner.get());
     t->SetInterval(10);
@@ -235,6 +244,7 @@ TEST_F(QuickTimers, DisplayFrameTimeFromCompositorDisplayModeOrFallback) {
 }
 
 TEST_F(QuickTimers, VideoModeStillTicksAndMerges) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
     SetRefresh(60, 1, true);
     TQuickTimer t(nullptr);
     t.SetInterval(16);

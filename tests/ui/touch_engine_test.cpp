@@ -11,6 +11,7 @@
 #include "framework/app_fixture.h"
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 #include "ui/disp_metrics.h"
 #include "ui/touch_engine.h"
 #include "ui/touch_tools.h"
@@ -75,6 +76,8 @@ class TouchEngineBatches : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // Every case feeds the window injected touch batches.
+        VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_INJECT_TOUCH);
         Calls().clear();
         InitTouchTools();
         form = std::make_unique<TouchForm>(nullptr);

@@ -10,6 +10,7 @@
 #include "platform/message.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "support/window_system.h"
 
 using namespace fctest;
 
@@ -90,9 +91,10 @@ TEST_F(AnimTimer, FrameIntervalIsNeverZero) {
 // manual mode leaves stepping to the caller.
 struct AnimClock : AnimTimer {
     void SetUp() override {
-        // The companion's clock must reach this program's loop.
-        if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
-            GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
+        // The companion's clock must reach this program's loop, and the
+        // cases count frames of virtual time.
+        VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_PROCESS_WIDE);
+        VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_VIRTUAL_CLOCK);
         OsUseTestClock(true, 5000);
         AnimTimer::SetUp();
         t->Ops->SetFrameInterval(t, 16);
@@ -129,6 +131,28 @@ TEST_F(AnimClock, StepsRunOncePerFrameFromTheMessageLoop) {
     OsAdvanceTestClock(64);
     Pump();
     EXPECT_EQ(2, a.calls);
+}
+
+// The same clock on real time, as a host's loop runs it: the companion's
+// thread timer fires from this program's loop, and stops with nothing to step.
+TEST_F(AnimTimer, FrameClockStepsFromTheProgramsLoopInRealTime) {
+    if (!(OsWindowSystemFeatures() & OS_WSF_PROCESS_WIDE))
+        GTEST_SKIP() << "needs " << OsWindowSystemFeatureName(OS_WSF_PROCESS_WIDE);
+    auto pumpFor = [](uint32_t ms, auto done) {
+        for (const uint64_t end = OsGetTickCount64() + ms; !done() && OsGetTickCount64() < end;) {
+            OsPumpMessages(0, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    Counter a;
+    t->Ops->SetFrameInterval(t, 10);
+    ASSERT_EQ(1, t->Ops->RegisterStep(t, Step, &a));
+    pumpFor(3000, [&] { return a.calls >= 3; });
+    EXPECT_GE(a.calls, 3) << "the frame clock never reached the loop";
+    t->Ops->UnregisterObject(t, &a);
+    const int calls = a.calls;
+    pumpFor(100, [] { return false; });
+    EXPECT_EQ(calls, a.calls);
 }
 
 TEST_F(AnimClock, NewIntervalTakesEffectOnTheRunningClock) {

@@ -1,6 +1,7 @@
-// The screen cursor table and the cursor settings of the headless desktop.
-// Cursors themselves live in the input state (input.cpp); this table only
-// names them by number, through the public calls.
+// The screen cursor table, in process memory on every window system.
+// Cursors themselves belong to the window system (headless input.cpp or
+// the system's); this table only names them by number, through the public
+// calls.
 #include <map>
 #include <mutex>
 
@@ -11,8 +12,6 @@ namespace {
 struct CursorTable {
     std::mutex lock;
     std::map<int32_t, OsHCURSOR> installed;
-    int32_t width = 32, height = 32;
-    bool shadow = true;
 };
 
 CursorTable& T() {
@@ -92,46 +91,16 @@ OS_EXTERN_C bool OsScreenCursorInstalled(int32_t number) {
     return t.installed.count(number) != 0;
 }
 
-OS_EXTERN_C void OsGetSystemCursorSize(int32_t* width, int32_t* height) {
-    CursorTable& t = T();
-    std::lock_guard lock(t.lock);
-    if (width) *width = t.width;
-    if (height) *height = t.height;
-}
-
-OS_EXTERN_C bool OsSetSystemCursorSize(int32_t width, int32_t height) {
-    if (width < 16 || width > 256 || height < 16 || height > 256) {
-        OsSetLastError(OS_ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    CursorTable& t = T();
-    std::lock_guard lock(t.lock);
-    t.width = width;
-    t.height = height;
-    return true;
-}
-
-OS_EXTERN_C bool OsGetCursorShadow(void) {
-    CursorTable& t = T();
-    std::lock_guard lock(t.lock);
-    return t.shadow;
-}
-
-OS_EXTERN_C void OsSetCursorShadow(bool on) {
-    CursorTable& t = T();
-    std::lock_guard lock(t.lock);
-    t.shadow = on;
-}
-
 OS_EXTERN_C void OsResetScreenCursors(void) {
     CursorTable& t = T();
     std::map<int32_t, OsHCURSOR> installed;
     {
         std::lock_guard lock(t.lock);
         installed.swap(t.installed);
-        t.width = t.height = 32;
-        t.shadow = true;
     }
+    // The settings are the desktop's (a real system refuses to change them).
+    OsSetSystemCursorSize(32, 32);
+    OsSetCursorShadow(true);
     // A destroyed cursor that was shown gives way to the arrow; one held
     // twice is destroyed once (the second call fails harmlessly).
     for (const auto& [n, c] : installed) OsDestroyCursor(c);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backends/headless/region_impl.h"
+#include "platform/backends/headless/system_surface.h"
 #include "platform/div255.h"
 #include "platform/gdi.h"
 
@@ -44,6 +45,11 @@ struct OsDeviceContext {
     int32_t vpX = 0, vpY = 0;   // the viewport origin (device units)
     int32_t stretchMode = 1;
     pixman_region32_t clip;
+    // A context over a system surface (never in the headless window
+    // system): no pixels here, the clip limited to what is visible there.
+    bool system = false;
+    os::surface::Surface surface;
+    pixman_region32_t visible;
 };
 
 struct OsGlobalBlock {
@@ -284,6 +290,10 @@ bool ViewOfInfo(const OsBitmapInfo* info, const void* bits, PixelView& v) {
 OsGdiObject* SelectedBitmap(OsHDC dc) { return dc->overPixels ? &dc->pixelSurface : dc->bitmap; }
 
 void ResetClip(OsHDC dc) {
+    if (dc->system) {
+        pixman_region32_copy(&dc->clip, &dc->visible);
+        return;
+    }
     OsGdiObject* b = SelectedBitmap(dc);
     pixman_region32_fini(&dc->clip);
     pixman_region32_init_rect(&dc->clip, 0, 0, b ? unsigned(b->width) : 0, b ? unsigned(b->height) : 0);
@@ -319,24 +329,14 @@ uint32_t BlendPixel(uint32_t s, uint32_t d, const Transfer& t) {
     return out;
 }
 
-// Moves src (sx, sy, sw, sh; top-based rows) onto the logical rectangle
-// (x, y, w, h) of dc, clipped to dc's region; nearest-pixel sampling.
-bool Draw(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const PixelView& src, int32_t sx, int32_t sy,
-          int32_t sw, int32_t sh, const Transfer& t) {
-    OsGdiObject* target = SelectedBitmap(dc);
-    if (!target || !target->bits || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
-    PixelView dst = ViewOf(*target);
-    std::unordered_map<uint32_t, uint8_t> cache;
-    dst.nearest = &cache;
-    int64_t dx0 = int64_t(x) - dc->orgX, dy0 = int64_t(y) - dc->orgY;
-    pixman_region32_t area;
-    int64_t l = std::max<int64_t>(dx0, INT32_MIN / 2), t0 = std::max<int64_t>(dy0, INT32_MIN / 2);
-    int64_t r = std::min<int64_t>(dx0 + w, INT32_MAX / 2), b = std::min<int64_t>(dy0 + h, INT32_MAX / 2);
-    if (l >= r || t0 >= b) return true;
-    pixman_region32_init_rect(&area, int(l), int(t0), unsigned(r - l), unsigned(b - t0));
-    pixman_region32_intersect(&area, &area, &dc->clip);
+// Moves src (sx, sy, sw, sh; top-based rows) onto the device pixels of
+// area, which lie in the rectangle at (dx0, dy0) of size (w, h); dst holds
+// device pixel (px, py) at (px - baseX, py - baseY). Nearest-pixel sampling.
+void DrawArea(const PixelView& dst, int32_t baseX, int32_t baseY, pixman_region32_t* area, int64_t dx0, int64_t dy0,
+              int32_t w, int32_t h, const PixelView& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+              const Transfer& t) {
     int count = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(&area, &count);
+    const pixman_box32_t* boxes = pixman_region32_rectangles(area, &count);
     bool plain = t.op == Op::Copy && sw == w && sh == h && src.bitCount == 32 && dst.bitCount == 32 && !src.bitFields &&
                  !dst.bitFields;
     for (int i = 0; i < count; ++i) {
@@ -350,8 +350,8 @@ bool Draw(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const PixelView&
                 int64_t srcX = sx + (from - dx0);
                 int64_t lo = std::max<int64_t>(0, -srcX), hi = std::min<int64_t>(to - from, src.width - srcX);
                 if (lo < hi)
-                    std::memmove(dst.top + dst.step * py + 4 * (from + lo), src.top + src.step * srcY + 4 * (srcX + lo),
-                                 size_t(4 * (hi - lo)));
+                    std::memmove(dst.top + dst.step * (py - baseY) + 4 * (from - baseX + lo),
+                                 src.top + src.step * srcY + 4 * (srcX + lo), size_t(4 * (hi - lo)));
                 continue;
             }
             for (int32_t px = box.x1; px < box.x2; ++px) {
@@ -360,18 +360,103 @@ bool Draw(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const PixelView&
                 uint32_t s = ReadPixel(src, int32_t(srcX), int32_t(srcY));
                 if (t.op == Op::Blend) {
                     if (!t.sourceHasAlpha) s |= 0xFF000000u;
-                    s = BlendPixel(s, ReadPixel(dst, px, py), t);
+                    s = BlendPixel(s, ReadPixel(dst, px - baseX, py - baseY), t);
                 }
-                WritePixel(dst, px, py, s);
+                WritePixel(dst, px - baseX, py - baseY, s);
             }
         }
     }
+}
+
+// The device pixels of the logical rectangle (x, y, w, h) inside dc's clip;
+// false when none.
+bool DrawnArea(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, pixman_region32_t* area, int64_t& dx0,
+               int64_t& dy0) {
+    dx0 = int64_t(x) - dc->orgX;
+    dy0 = int64_t(y) - dc->orgY;
+    int64_t l = std::max<int64_t>(dx0, INT32_MIN / 2), t0 = std::max<int64_t>(dy0, INT32_MIN / 2);
+    int64_t r = std::min<int64_t>(dx0 + w, INT32_MAX / 2), b = std::min<int64_t>(dy0 + h, INT32_MAX / 2);
+    if (l >= r || t0 >= b) return false;
+    pixman_region32_init_rect(area, int(l), int(t0), unsigned(r - l), unsigned(b - t0));
+    pixman_region32_intersect(area, area, &dc->clip);
+    if (pixman_region32_not_empty(area)) return true;
+    pixman_region32_fini(area);
+    return false;
+}
+
+// A system surface: the pixels are computed here over a scratch of the
+// area's extents and written through. The scratch starts as the surface's
+// pixels unless the transfer overwrites all of it (a copy whose source
+// rectangle lies inside the source).
+bool DrawToSurface(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const PixelView& src, int32_t sx, int32_t sy,
+                   int32_t sw, int32_t sh, const Transfer& t) {
+    pixman_region32_t area;
+    int64_t dx0, dy0;
+    if (!DrawnArea(dc, x, y, w, h, &area, dx0, dy0)) return true;
+    const pixman_box32_t e = *pixman_region32_extents(&area);
+    const int32_t ew = e.x2 - e.x1, eh = e.y2 - e.y1;
+    std::vector<uint32_t> pixels;
+    bool ok = true;
+    try {
+        pixels.resize(size_t(ew) * size_t(eh));
+    } catch (const std::bad_alloc&) { ok = false; }
+    const bool covers =
+        t.op == Op::Copy && sx >= 0 && sy >= 0 && int64_t(sx) + sw <= src.width && int64_t(sy) + sh <= src.height;
+    if (ok && !covers) ok = dc->surface.read(dc->surface.context, e.x1, e.y1, ew, eh, pixels.data());
+    if (ok) {
+        PixelView dst;
+        dst.top = reinterpret_cast<uint8_t*>(pixels.data());
+        dst.step = int64_t(ew) * 4;
+        dst.width = ew;
+        dst.height = eh;
+        DrawArea(dst, e.x1, e.y1, &area, dx0, dy0, w, h, src, sx, sy, sw, sh, t);
+        ok = dc->surface.write(dc->surface.context, &area, e.x1, e.y1, ew, eh, pixels.data());
+    }
+    pixman_region32_fini(&area);
+    return ok;
+}
+
+// Moves src (sx, sy, sw, sh; top-based rows) onto the logical rectangle
+// (x, y, w, h) of dc, clipped to dc's region; nearest-pixel sampling.
+bool Draw(OsHDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const PixelView& src, int32_t sx, int32_t sy,
+          int32_t sw, int32_t sh, const Transfer& t) {
+    if (dc->system) {
+        if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+        return DrawToSurface(dc, x, y, w, h, src, sx, sy, sw, sh, t);
+    }
+    OsGdiObject* target = SelectedBitmap(dc);
+    if (!target || !target->bits || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+    PixelView dst = ViewOf(*target);
+    std::unordered_map<uint32_t, uint8_t> cache;
+    dst.nearest = &cache;
+    pixman_region32_t area;
+    int64_t dx0, dy0;
+    if (!DrawnArea(dc, x, y, w, h, &area, dx0, dy0)) return true;
+    DrawArea(dst, 0, 0, &area, dx0, dy0, w, h, src, sx, sy, sw, sh, t);
     pixman_region32_fini(&area);
     return true;
 }
 
-bool FromDC(OsHDC src, int32_t xSrc, int32_t ySrc, PixelView& v, int32_t& sx, int32_t& sy) {
+// The source pixels of a transfer; a system surface's are read back (the
+// rectangle asked for, into scratch).
+bool FromDC(OsHDC src, int32_t xSrc, int32_t ySrc, int32_t width, int32_t height, std::vector<uint32_t>& scratch,
+            PixelView& v, int32_t& sx, int32_t& sy) {
     if (!ValidDC(src)) return false;
+    if (src->system) {
+        if (width <= 0 || height <= 0) return false;
+        try {
+            scratch.resize(size_t(width) * size_t(height));
+        } catch (const std::bad_alloc&) { return false; }
+        if (!src->surface.read(src->surface.context, xSrc - src->orgX, ySrc - src->orgY, width, height, scratch.data()))
+            return false;
+        v = PixelView();
+        v.top = reinterpret_cast<uint8_t*>(scratch.data());
+        v.step = int64_t(width) * 4;
+        v.width = width;
+        v.height = height;
+        sx = sy = 0;
+        return true;
+    }
     OsGdiObject* b = SelectedBitmap(src);
     if (!b || !b->bits) return false;
     v = ViewOf(*b);
@@ -506,7 +591,8 @@ OS_EXTERN_C OsHDC OsCreateDCOverPixels(void* bits, int32_t width, int32_t height
 OS_EXTERN_C bool OsDeleteDC(OsHDC dc) {
     {
         std::lock_guard lock(g_lock);
-        if (!dc || !Contexts().erase(dc)) return false;
+        // A context over a system surface is released by its window system.
+        if (!dc || dc->system || !Contexts().erase(dc)) return false;
         if (dc->bitmap && dc->bitmap != &dc->stockBitmap) dc->bitmap->selectedIn = nullptr;
     }
     pixman_region32_fini(&dc->clip);
@@ -520,7 +606,7 @@ OS_EXTERN_C OsHGDIOBJ OsSelectObject(OsHDC dc, OsHGDIOBJ object) {
     bool stock = object == &dc->stockBitmap;
     if (!stock && !ValidObject(object)) return nullptr;
     if (object->kind == OsGdiObject::Palette) return OsSelectPalette(dc, object, false);
-    if (dc->overPixels) return nullptr;
+    if (dc->overPixels || dc->system) return nullptr;
     std::lock_guard lock(g_lock);
     if (object->selectedIn && object->selectedIn != dc) return nullptr;
     OsGdiObject* old = dc->bitmap;
@@ -669,7 +755,9 @@ OS_EXTERN_C bool OsStretchBlt(OsHDC dest, int32_t x, int32_t y, int32_t width, i
                               int32_t ySrc, int32_t srcWidth, int32_t srcHeight, uint32_t rop) {
     PixelView v;
     int32_t sx, sy;
-    if (rop != OS_SRCCOPY || !ValidDC(dest) || !FromDC(src, xSrc, ySrc, v, sx, sy)) return false;
+    std::vector<uint32_t> scratch;
+    if (rop != OS_SRCCOPY || !ValidDC(dest) || !FromDC(src, xSrc, ySrc, srcWidth, srcHeight, scratch, v, sx, sy))
+        return false;
     return Draw(dest, x, y, width, height, v, sx, sy, srcWidth, srcHeight, Transfer{});
 }
 
@@ -682,7 +770,8 @@ OS_EXTERN_C bool OsAlphaBlend(OsHDC dest, int32_t x, int32_t y, int32_t width, i
                               int32_t ySrc, int32_t srcWidth, int32_t srcHeight, OsBlendFunction blend) {
     PixelView v;
     int32_t sx, sy;
-    if (!ValidDC(dest) || !FromDC(src, xSrc, ySrc, v, sx, sy)) return false;
+    std::vector<uint32_t> scratch;
+    if (!ValidDC(dest) || !FromDC(src, xSrc, ySrc, srcWidth, srcHeight, scratch, v, sx, sy)) return false;
     if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return false;
     if (sx < 0 || sy < 0 || int64_t(sx) + srcWidth > v.width || int64_t(sy) + srcHeight > v.height) return false;
     if (blend.BlendOp != OS_AC_SRC_OVER) return false;
@@ -702,14 +791,31 @@ OS_EXTERN_C bool OsFillSolidRect(OsHDC dc, const OsRect* rect, OsCOLORREF color)
     src.width = src.height = 1;
     src.bitCount = 32;
     if (rect->left >= rect->right || rect->top >= rect->bottom) return true;
+    if (dc->system) {
+        pixman_region32_t area;
+        int64_t dx0, dy0;
+        if (!DrawnArea(dc, rect->left, rect->top, int32_t(int64_t(rect->right) - rect->left),
+                       int32_t(int64_t(rect->bottom) - rect->top), &area, dx0, dy0))
+            return true;
+        const bool ok = dc->surface.fill(dc->surface.context, &area, color & 0xFFFFFF);
+        pixman_region32_fini(&area);
+        return ok;
+    }
     return Draw(dc, rect->left, rect->top, int32_t(int64_t(rect->right) - rect->left),
                 int32_t(int64_t(rect->bottom) - rect->top), src, 0, 0, 1, 1, Transfer{});
 }
 
 OS_EXTERN_C OsCOLORREF OsGetPixel(OsHDC dc, int32_t x, int32_t y) {
     if (!ValidDC(dc)) return 0xFFFFFFFF;
-    OsGdiObject* b = SelectedBitmap(dc);
     int32_t px = x - dc->orgX, py = y - dc->orgY;
+    if (dc->system) {
+        uint32_t p = 0;
+        if (!pixman_region32_contains_point(&dc->clip, px, py, nullptr) ||
+            !dc->surface.read(dc->surface.context, px, py, 1, 1, &p))
+            return 0xFFFFFFFF;
+        return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+    }
+    OsGdiObject* b = SelectedBitmap(dc);
     if (!b || !b->bits || !pixman_region32_contains_point(&dc->clip, px, py, nullptr)) return 0xFFFFFFFF;
     uint32_t p = ReadPixel(ViewOf(*b), px, py);
     return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
@@ -865,3 +971,40 @@ OS_EXTERN_C bool OsSelectClipRgnDevice(OsHDC dc, const OsRegion_* region) {
     if (region) pixman_region32_intersect(&dc->clip, &dc->clip, const_cast<pixman_region32_t*>(&region->r));
     return true;
 }
+
+// --- Contexts over system surfaces ------------------------------------------
+
+namespace os::surface {
+
+OsHDC CreateSurfaceDC(const Surface& surface, const pixman_region32_t* visible) {
+    auto* dc = new (std::nothrow) OsDeviceContext();
+    if (!dc) return nullptr;
+    dc->system = true;
+    dc->surface = surface;
+    dc->bitmap = nullptr;
+    pixman_region32_init(&dc->visible);
+    if (visible) pixman_region32_copy(&dc->visible, const_cast<pixman_region32_t*>(visible));
+    pixman_region32_init(&dc->clip);
+    ResetClip(dc);
+    std::lock_guard lock(g_lock);
+    Contexts().insert(dc);
+    return dc;
+}
+
+void* SurfaceContextOf(OsHDC dc) {
+    std::lock_guard lock(g_lock);
+    return dc && Contexts().count(dc) && dc->system ? dc->surface.context : nullptr;
+}
+
+bool DeleteSurfaceDC(OsHDC dc) {
+    {
+        std::lock_guard lock(g_lock);
+        if (!dc || !dc->system || !Contexts().erase(dc)) return false;
+    }
+    pixman_region32_fini(&dc->clip);
+    pixman_region32_fini(&dc->visible);
+    delete dc;
+    return true;
+}
+
+} // namespace os::surface

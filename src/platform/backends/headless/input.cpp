@@ -1,11 +1,13 @@
 // Input routing: capture, focus, activation, key state, cursors, the cursor
 // position, hover/leave tracking and injected mouse and keyboard input.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 
 #include "platform/backends/headless/region_impl.h"
 #include "platform/backends/headless/wm.h"
+#include "platform/cursor_table.h"
 #include "platform/desktop.h"
 #include "platform/input.h"
 
@@ -749,3 +751,30 @@ OS_EXTERN_C void OsResetInput(void) {
     in.doubleClickTime = dbl;
     in.cursor = OS_IDC_ARROW;
 }
+
+// --- The cursor settings (cursor_table.h) -------------------------------------------
+
+namespace {
+// 32 x 32 cursors with a shadow until a test changes them.
+std::atomic<int32_t> g_cursorWidth{32}, g_cursorHeight{32};
+std::atomic<bool> g_cursorShadow{true};
+} // namespace
+
+OS_EXTERN_C void OsGetSystemCursorSize(int32_t* width, int32_t* height) {
+    if (width) *width = g_cursorWidth.load();
+    if (height) *height = g_cursorHeight.load();
+}
+
+OS_EXTERN_C bool OsSetSystemCursorSize(int32_t width, int32_t height) {
+    if (width < 16 || width > 256 || height < 16 || height > 256) {
+        OsSetLastError(OS_ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    g_cursorWidth = width;
+    g_cursorHeight = height;
+    return true;
+}
+
+OS_EXTERN_C bool OsGetCursorShadow(void) { return g_cursorShadow.load(); }
+
+OS_EXTERN_C void OsSetCursorShadow(bool on) { g_cursorShadow = on; }

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/backends/headless/region_impl.h"
 #include "platform/backends/headless/wm.h"
@@ -23,23 +26,42 @@ State& S() {
 namespace {
 std::atomic<uint32_t> g_nextThread{1};
 
+// The window-system id of each thread that has one, by the thread. The
+// thread-exit destructor looks its id up here instead of reading thread-local
+// storage: with emulated TLS (the mingw-w64 build) the thread's variables may
+// already be freed when the destructors of thread_local objects run.
+// Locked by g_idLock, taken after S().lock when both are held.
+std::mutex g_idLock;
+std::map<std::thread::id, uint32_t>& ThreadIds() {
+    static auto* ids = new std::map<std::thread::id, uint32_t>; // never destroyed, as S()
+    return *ids;
+}
+
 // Removes the thread's queue when the thread ends; pending sends to it are
 // answered with 0 so that no sender waits forever.
 struct ThreadExit {
-    uint32_t id = 0;
+    bool armed = false;
     ~ThreadExit() {
-        if (!id) return;
         State& s = S();
         std::lock_guard lock(s.lock);
-        auto it = s.queues.find(id);
-        if (it == s.queues.end()) return;
-        for (SentItem* item : it->second->sent) {
-            item->done = true;
-            if (ThreadQueue* q = QueueOf(item->sender)) Wake(*q);
+        uint32_t id = 0;
+        {
+            std::lock_guard idLock(g_idLock);
+            auto known = ThreadIds().find(std::this_thread::get_id());
+            if (known == ThreadIds().end()) return;
+            id = known->second;
+            ThreadIds().erase(known);
         }
-        it->second->sent.clear();
-        it->second->alive = false;
-        s.queues.erase(it);
+        auto it = s.queues.find(id);
+        if (it != s.queues.end()) {
+            for (SentItem* item : it->second->sent) {
+                item->done = true;
+                if (ThreadQueue* q = QueueOf(item->sender)) Wake(*q);
+            }
+            it->second->sent.clear();
+            it->second->alive = false;
+            s.queues.erase(it);
+        }
         DropThreadWindows(id);
     }
 };
@@ -50,7 +72,9 @@ thread_local uint32_t t_id = 0;
 uint32_t ThreadId() {
     if (!t_id) {
         t_id = g_nextThread++;
-        t_exit.id = t_id;
+        t_exit.armed = true; // constructs it, so that its destructor runs at the thread's end
+        std::lock_guard lock(g_idLock);
+        ThreadIds()[std::this_thread::get_id()] = t_id;
     }
     return t_id;
 }
