@@ -16,6 +16,7 @@
 #include "platform/backends/headless/system_surface.h"
 #include "platform/div255.h"
 #include "platform/gdi.h"
+#include "platform/paint.h"
 
 struct OsGdiObject {
     enum Kind { Bitmap, Palette } kind = Bitmap;
@@ -1008,3 +1009,18 @@ bool DeleteSurfaceDC(OsHDC dc) {
 }
 
 } // namespace os::surface
+
+// One fill per rectangle of the region, through the context's own clip and
+// origin (a window context forwards each to the system).
+OS_EXTERN_C bool OsFillRgn(OsHDC dc, OsHRGN region, uint32_t color) {
+    if (!dc || !region) return false;
+    OsRect box;
+    if (!OsGetClipBox(dc, &box)) return false;
+    int n = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(&region->r, &n);
+    for (int i = 0; i < n; ++i) {
+        OsRect r{b[i].x1, b[i].y1, b[i].x2, b[i].y2};
+        if (!OsFillSolidRect(dc, &r, color)) return false;
+    }
+    return true;
+}

@@ -579,16 +579,3 @@ OS_EXTERN_C int32_t OsGetWindowRgn(OsHWND window, OsHRGN region) {
     pixman_region32_copy(&region->r, w->shape);
     return RegionKind(&region->r);
 }
-
-OS_EXTERN_C bool OsFillRgn(OsHDC dc, OsHRGN region, uint32_t color) {
-    if (!dc || !region) return false;
-    OsRect box;
-    if (!OsGetClipBox(dc, &box)) return false;
-    int n = 0;
-    const pixman_box32_t* b = pixman_region32_rectangles(&region->r, &n);
-    for (int i = 0; i < n; ++i) {
-        OsRect r{b[i].x1, b[i].y1, b[i].x2, b[i].y2};
-        if (!OsFillSolidRect(dc, &r, color)) return false;
-    }
-    return true;
-}

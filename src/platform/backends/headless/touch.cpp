@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/backends/common/gesture_rule.h"
 #include "platform/backends/headless/region_impl.h"
 #include "platform/backends/headless/wm.h"
 #include "platform/desktop.h"
@@ -171,15 +172,7 @@ OS_EXTERN_C bool OsGestureWanted(OsHWND window, uint32_t gestureId) {
     Window* w = Find(window);
     if (!w) return false;
     auto it = T().gestureConfigs.find(w->id);
-    bool wanted = gestureId != OS_GID_ROTATE;
-    if (it == T().gestureConfigs.end()) return wanted;
-    for (const OsGestureConfig& c : it->second) {
-        if (c.dwID != 0 && c.dwID != gestureId) continue;
-        if (c.dwBlock) wanted = false;
-        if (c.dwWant) wanted = true;
-        if (c.dwID == 0 && !c.dwWant) wanted = false; // "want none, block all"
-    }
-    return wanted;
+    return os::GestureWantedBy(it == T().gestureConfigs.end() ? nullptr : &it->second, gestureId);
 }
 
 OS_EXTERN_C bool OsGetGestureInfo(OsHGESTUREINFO info, OsGestureInfo* out) {

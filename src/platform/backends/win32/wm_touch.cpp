@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/backends/common/gesture_rule.h"
 #include "platform/backends/win32/wm_input_parts.h"
 #include "platform/touch.h"
 
@@ -176,16 +177,8 @@ OS_EXTERN_C bool OsGestureWanted(OsHWND window, uint32_t gestureId) {
     if (!IsWindow(w)) return false;
     Touch& t = T();
     std::lock_guard lock(t.lock);
-    bool wanted = gestureId != OS_GID_ROTATE;
     auto it = t.configs.find(w);
-    if (it == t.configs.end()) return wanted;
-    for (const OsGestureConfig& c : it->second) {
-        if (c.dwID != 0 && c.dwID != gestureId) continue;
-        if (c.dwBlock) wanted = false;
-        if (c.dwWant) wanted = true;
-        if (c.dwID == 0 && !c.dwWant) wanted = false; // "want none, block all"
-    }
-    return wanted;
+    return os::GestureWantedBy(it == t.configs.end() ? nullptr : &it->second, gestureId);
 }
 
 OS_EXTERN_C bool OsGetGestureInfo(OsHGESTUREINFO info, OsGestureInfo* out) {
