@@ -44,7 +44,10 @@ TEST_F(Input, DisabledChildPassesTheClickToItsParentAndTransparentHitTestFallsTh
         if (m == OS_WM_NCHITTEST) return OS_HTTRANSPARENT;
         return std::nullopt;
     };
-    OsHWND overlay = Make(nullptr, 60, 60, 40, 40, OS_WS_POPUP | OS_WS_VISIBLE, OS_WS_EX_NOACTIVATE, seeThrough);
+    // An overlay the form owns (a tip or a drag image): the window right
+    // under it on the same thread hears the click it lets through.
+    OsHWND overlay = Make(form, 60, 60, 40, 40, OS_WS_POPUP | OS_WS_VISIBLE, OS_WS_EX_NOACTIVATE, seeThrough);
+    ASSERT_EQ(OsGetWindow(overlay, OS_GW_OWNER), form);
     Log().clear();
     OsInjectMouseMove(10, 10);
     OsInjectMouseButton(0, true);

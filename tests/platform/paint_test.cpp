@@ -118,12 +118,17 @@ TEST_F(Painting, ScrollingMovesPixelsAndThePendingUpdateRegion) {
     OsRect ur;
     EXPECT_EQ(OsScrollWindowEx(w, 20, 5, nullptr, nullptr, uncovered, &ur, OS_SW_INVALIDATE), OS_COMPLEXREGION);
     EXPECT_EQ(ScreenPixel(25, 10), Px(kGreen));
-    EXPECT_EQ(OsGetRgnArea(uncovered), 100u * 100u - 80u * 95u);
+    // The strips scrolled from, left and top, and nothing of what moved
+    // (the system may add the pending update, old and new).
+    EXPECT_TRUE(OsPtInRegion(uncovered, 5, 50));
+    EXPECT_TRUE(OsPtInRegion(uncovered, 90, 2));
+    EXPECT_FALSE(OsPtInRegion(uncovered, 30, 30));
+    EXPECT_FALSE(OsPtInRegion(uncovered, 95, 95));
     OsHRGN upd = OsCreateRectRgn(0, 0, 0, 0);
     OsGetUpdateRgn(w, upd, false);
     EXPECT_TRUE(OsPtInRegion(upd, 65, 60)) << "pending update moved with the pixels";
-    EXPECT_FALSE(OsPtInRegion(upd, 45, 57));
     EXPECT_TRUE(OsPtInRegion(upd, 5, 5)) << "uncovered part invalidated";
+    EXPECT_FALSE(OsPtInRegion(upd, 30, 30)) << "moved pixels need no repaint";
     OsDeleteRgn(upd);
     OsDeleteRgn(uncovered);
 }
@@ -184,7 +189,10 @@ TEST_F(Painting, NonClientPaintDrawsTheFrameAndHitTestKnowsTheParts) {
     OsHWND w = Make(nullptr, 0, 0, 100, 80, OS_WS_OVERLAPPED | OS_WS_CAPTION | OS_WS_VISIBLE, 0, Painter(kRed));
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(Count(w, OS_WM_NCPAINT), 1u);
-    EXPECT_EQ(ScreenPixel(50, 5), Px(OsGetSysColor(OS_COLOR_BTNFACE)));
+    // The caption's colours are the system's (a theme, a gradient): it is
+    // drawn, neither the desktop under it nor the client.
+    EXPECT_NE(ScreenPixel(50, 5), Px(kWhite));
+    EXPECT_NE(ScreenPixel(50, 5), Px(kRed));
     EXPECT_EQ(ScreenPixel(50, 50), Px(kRed));
     auto hit = [&](int x, int y) {
         return OsSendMessage(w, OS_WM_NCHITTEST, 0, OsLPARAM(uint32_t(x) | (uint32_t(y) << 16)));
@@ -260,14 +268,31 @@ TEST_F(Painting, CompositionFollowsZOrderAndWindowRegions) {
     OsHWND high = Make(nullptr, 25, 25, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE, 0, Painter(kGreen));
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(ScreenPixel(30, 30), Px(kGreen));
+    // Without a compositor what a change uncovers shows once it is painted.
     OsSetWindowPos(low, OS_HWND_TOP, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(ScreenPixel(30, 30), Px(kRed));
     OsSetWindowRgn(low, OsCreateRectRgn(0, 0, 10, 10), true);
+    OsPumpMessages(0, nullptr);
     EXPECT_EQ(ScreenPixel(30, 30), Px(kGreen));
     EXPECT_EQ(ScreenPixel(5, 5), Px(kRed));
     OsHRGN copy = OsCreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(OsGetWindowRgn(low, copy), OS_SIMPLEREGION);
     OsDeleteRgn(copy);
+    (void)high;
+}
+
+TEST_F(Painting, ComposedScreenShowsARaiseAndAWindowRegionWithoutARepaint) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_COMPOSITION);
+    OsHWND low = Make(nullptr, 0, 0, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE, 0, Painter(kRed));
+    OsHWND high = Make(nullptr, 25, 25, 50, 50, OS_WS_POPUP | OS_WS_VISIBLE, 0, Painter(kGreen));
+    OsPumpMessages(0, nullptr);
+    // The compositor keeps every window's pixels: nothing is pumped here.
+    OsSetWindowPos(low, OS_HWND_TOP, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE);
+    EXPECT_EQ(ScreenPixel(30, 30), Px(kRed));
+    OsSetWindowRgn(low, OsCreateRectRgn(0, 0, 10, 10), true);
+    EXPECT_EQ(ScreenPixel(30, 30), Px(kGreen));
+    EXPECT_EQ(ScreenPixel(5, 5), Px(kRed));
     (void)high;
 }
 
@@ -298,15 +323,18 @@ namespace {
 class HiddenPaint : public WindowTest {};
 
 TEST_F(HiddenPaint, HiddenWindowGetsNoPaintUntilShown) {
-    OsHWND w = Make(nullptr, 0, 0, 30, 30, OS_WS_POPUP, 0, Painter(0x0000FF));
+    uint64_t area = 0;
+    OsHWND w = Make(nullptr, 0, 0, 30, 30, OS_WS_POPUP, 0, Painter(0x0000FF, &area));
     OsInvalidateRect(w, nullptr, true);
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(Count(w, OS_WM_PAINT), 0u);
-    OsRect u;
-    EXPECT_TRUE(OsGetUpdateRect(w, &u, false)) << "the update region waits";
+    // Whether the hidden window's update region is kept or dropped, showing
+    // it paints it whole, once.
     OsShowWindow(w, OS_SW_SHOWNA);
     OsPumpMessages(0, nullptr);
     EXPECT_EQ(Count(w, OS_WM_PAINT), 1u);
+    EXPECT_EQ(area, 30u * 30u);
+    EXPECT_EQ(ScreenPixel(15, 15), Px(0x0000FF));
 }
 
 } // namespace
@@ -388,7 +416,11 @@ TEST_F(NoRepaint, ActivatingOrMovingATopLevelWindowRepaintsNothing) {
     EXPECT_EQ(ScreenPixel(310, 310), Px(0x0000FF)) << "its pixels moved with it";
     OsSetWindowPos(a, nullptr, 0, 0, 60, 50, OS_SWP_NOMOVE | OS_SWP_NOZORDER);
     OsPumpMessages(0, nullptr);
-    EXPECT_EQ(area, 60u * 50u) << "a new size is painted";
+    // Without CS_HREDRAW the system may repaint only the strip a wider
+    // window gained; that much it must.
+    EXPECT_GE(area, 10u * 50u) << "a new size is painted";
+    EXPECT_LE(area, 60u * 50u);
+    EXPECT_EQ(ScreenPixel(355, 310), Px(0x0000FF)) << "the new strip shows";
     (void)b;
 }
 

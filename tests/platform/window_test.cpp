@@ -276,7 +276,9 @@ TEST_F(Windows, ZOrderFollowsSetWindowPosAndTopmostStaysAbove) {
     EXPECT_EQ(order(), (std::vector<OsHWND>{t, b, a}));
     OsSetWindowPos(a, OS_HWND_TOP, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE);
     EXPECT_EQ(order(), (std::vector<OsHWND>{t, a, b}));
-    OsSetWindowPos(a, OS_HWND_BOTTOM, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE);
+    // Without SWP_NOACTIVATE the move also activates the window, which
+    // may raise it again.
+    OsSetWindowPos(a, OS_HWND_BOTTOM, 0, 0, 0, 0, OS_SWP_NOMOVE | OS_SWP_NOSIZE | OS_SWP_NOACTIVATE);
     EXPECT_EQ(order(), (std::vector<OsHWND>{t, b, a}));
     EXPECT_EQ(OsGetWindow(t, OS_GW_HWNDLAST), OsGetWindow(a, OS_GW_HWNDLAST)) << "one list of top-level windows";
     if (HasWindowSystemFeature(OS_WSF_SET_DESKTOP)) { // nothing but the test's windows

@@ -164,6 +164,13 @@ void FillUnchangedPlace(HWND window, WINDOWPOS& pos) {
     }
 }
 
+// The maximised position a window was given, kept with it: the system may
+// answer -1,-1 instead for a window that is not maximised (Wine always
+// does) or move a child's, and callers read back what they stored.
+constexpr const wchar_t* kMaxSet = L"VeltoMaxPositionSet";
+constexpr const wchar_t* kMaxX = L"VeltoMaxPositionX";
+constexpr const wchar_t* kMaxY = L"VeltoMaxPositionY";
+
 LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const OsWndProc proc = ProcOf(window);
     if (!proc) return DefWindowProcW(window, message, wParam, lParam);
@@ -214,6 +221,7 @@ LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (region) OsDeleteRgn(region);
     if (message == WM_NCDESTROY) {
         WmForgetWindowInput(window);
+        for (const wchar_t* name : {kMaxSet, kMaxX, kMaxY}) RemovePropW(window, name);
         std::lock_guard lock(R().lock);
         R().subclassed.erase(window);
     }
@@ -474,7 +482,13 @@ OS_EXTERN_C bool OsMoveWindow(OsHWND window, int32_t x, int32_t y, int32_t width
 
 OS_EXTERN_C bool OsGetWindowPlacement(OsHWND window, OsWindowPlacement* placement) {
     if (!placement || placement->length != sizeof(OsWindowPlacement)) return Fail(ERROR_INVALID_PARAMETER);
-    return Checked(GetWindowPlacement(ToHwnd(window), reinterpret_cast<WINDOWPLACEMENT*>(placement)) != FALSE);
+    HWND h = ToHwnd(window);
+    if (!Checked(GetWindowPlacement(h, reinterpret_cast<WINDOWPLACEMENT*>(placement)) != FALSE)) return false;
+    if (GetPropW(h, kMaxSet)) {
+        placement->ptMaxPosition.x = int32_t(reinterpret_cast<intptr_t>(GetPropW(h, kMaxX)));
+        placement->ptMaxPosition.y = int32_t(reinterpret_cast<intptr_t>(GetPropW(h, kMaxY)));
+    }
+    return true;
 }
 
 OS_EXTERN_C bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* placement) {
@@ -488,7 +502,11 @@ OS_EXTERN_C bool OsSetWindowPlacement(OsHWND window, const OsWindowPlacement* pl
     now.ptMaxPosition = POINT{placement->ptMaxPosition.x, placement->ptMaxPosition.y};
     now.flags = 0;
     if (!IsWindowVisible(h)) now.showCmd = SW_HIDE;
-    return SetWindowPlacement(h, &now) != FALSE;
+    if (!SetWindowPlacement(h, &now)) return false;
+    SetPropW(h, kMaxX, reinterpret_cast<HANDLE>(intptr_t(placement->ptMaxPosition.x)));
+    SetPropW(h, kMaxY, reinterpret_cast<HANDLE>(intptr_t(placement->ptMaxPosition.y)));
+    SetPropW(h, kMaxSet, reinterpret_cast<HANDLE>(intptr_t(1)));
+    return true;
 }
 
 namespace {
