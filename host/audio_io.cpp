@@ -119,7 +119,7 @@ AudioReader::AudioReader(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw HostError("cannot read " + path + ": " + std::strerror(EISDIR));
     if (std::filesystem::is_regular_file(path, ec)) {
-        stream_ = std::make_unique<BufferedFile>(path, "rb");
+        stream_ = std::make_unique<BufferedFile>(path, "rb", (long long)std::filesystem::file_size(path, ec));
         if (!stream_->ok()) throw HostError("cannot read " + path + ": " + std::strerror(errno));
         file_ = sf_open_virtual(BufferedFile::Io(), SFM_READ, &info_, stream_.get());
     } else {
@@ -147,7 +147,8 @@ AudioReader::~AudioReader() {
 
 long long AudioReader::Read(float* data, long long frames) { return sf_readf_float(file_, data, frames); }
 
-AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype, int inputSubformat)
+AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype, int inputSubformat,
+                         long long expectedFrames)
     : path_(path) {
     const int major = MajorFormatForPath(path);
     if (!major) throw HostError("unknown output extension of " + path);
@@ -182,7 +183,7 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
     info.format = format;
     info.channels = channels;
     info.samplerate = sampleRate;
-    stream_ = std::make_unique<BufferedFile>(temp_, "r+b");
+    stream_ = std::make_unique<BufferedFile>(temp_, "r+b", expectedFrames * channels * 4); // float at most
     if (stream_->ok()) file_ = sf_open_virtual(BufferedFile::Io(), SFM_WRITE, &info, stream_.get());
     if (!file_) {
         const std::string why = stream_->ok() ? sf_strerror(nullptr) : std::strerror(errno);

@@ -46,8 +46,10 @@ class AudioWriter {
 public:
     // Checks the format before anything is created; throws HostError for
     // an unknown extension or a subtype the format cannot store. inputSubformat
-    // is what Default keeps (0: none).
-    AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype, int inputSubformat = 0);
+    // is what Default keeps (0: none); expectedFrames sizes the write buffer
+    // (0: unknown).
+    AudioWriter(const std::string& path, int channels, int sampleRate, Subtype subtype, int inputSubformat = 0,
+                long long expectedFrames = 0);
     // An uncommitted writer removes its temporary file.
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;

@@ -1,5 +1,6 @@
 #include "buffered_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -14,11 +15,15 @@ sf_count_t Position(FILE* f) { return sf_count_t(ftello(f)); }
 
 } // namespace
 
-BufferedFile::BufferedFile(const std::string& path, const char* mode) {
+BufferedFile::BufferedFile(const std::string& path, const char* mode, long long expectedBytes) {
     file_ = std::fopen(path.c_str(), mode);
     if (!file_) return;
-    buffer_.reset(new char[kBufferBytes]);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+    // A quarter of the file, within the two bounds.
+    size_t bytes = kBufferBytes;
+    if (expectedBytes > 0)
+        bytes = std::clamp(size_t(std::min<long long>(expectedBytes / 4, kBufferBytes)), kMinBufferBytes, kBufferBytes);
+    buffer_.reset(new char[bytes]);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, bytes);
 }
 
 BufferedFile::~BufferedFile() { Close(); }

@@ -13,11 +13,14 @@
 
 class BufferedFile {
 public:
-    static constexpr size_t kBufferBytes = size_t(1) << 20;
+    static constexpr size_t kBufferBytes = size_t(1) << 20, kMinBufferBytes = size_t(1) << 16;
 
     // Opens path with mode ("rb", or "r+b" for a file to be written in
-    // place); ok() tells whether it opened (errno says why not).
-    BufferedFile(const std::string& path, const char* mode);
+    // place); ok() tells whether it opened (errno says why not). A file of
+    // about expectedBytes (0: unknown) that is short gets a smaller buffer:
+    // each new page of a buffer costs a page fault, a second system call
+    // for a short file costs less.
+    BufferedFile(const std::string& path, const char* mode, long long expectedBytes = 0);
     ~BufferedFile();
     BufferedFile(const BufferedFile&) = delete;
     BufferedFile& operator=(const BufferedFile&) = delete;

@@ -12,9 +12,10 @@
 namespace {
 
 struct Chunk {
-    // Interleaved, the file's channel count; left uninitialised (a short
+    // Interleaved, the file's channel count, filtered in place (one buffer
+    // per chunk: half the memory to touch); left uninitialised (a short
     // file touches only what it reads).
-    std::unique_ptr<float[]> in, out;
+    std::unique_ptr<float[]> samples;
     long long frames = 0;
 };
 
@@ -61,8 +62,14 @@ long long StreamThroughPlugin(AudioReader& reader, PluginInstance& plug, AudioWr
                               const std::function<void(long long)>& progress) {
     const int channels = reader.Channels();
     const long long block = std::max(1, o.block);
-    // Whole blocks per chunk, so chunk edges never split a block.
-    long long wanted = o.chunk > 0 ? o.chunk : 65536;
+    // Whole blocks per chunk, so chunk edges never split a block. A file of
+    // less than a few default chunks goes in eighths (of at least 4096
+    // frames): read, filtered and written as one chunk, its three stages
+    // would run one after the other.
+    constexpr long long kDefaultChunk = 65536, kShortFileParts = 8, kMinShortChunk = 4096;
+    long long wanted = o.chunk > 0 ? o.chunk : kDefaultChunk;
+    if (o.chunk <= 0 && reader.Frames() > 0 && reader.Frames() < kShortFileParts * kDefaultChunk)
+        wanted = std::max(kMinShortChunk, (reader.Frames() + kShortFileParts - 1) / kShortFileParts);
     if (reader.Frames() > 0) wanted = std::min(wanted, reader.Frames()); // a short file needs no more
     const long long chunkFrames = block * std::max(1LL, (wanted + block - 1) / block);
     const size_t samples = size_t(chunkFrames) * size_t(channels);
@@ -70,8 +77,7 @@ long long StreamThroughPlugin(AudioReader& reader, PluginInstance& plug, AudioWr
     std::vector<Chunk> pool(size_t(std::max(2, o.chunksInFlight)));
     ChunkQueue free, filled, processed;
     for (Chunk& c : pool) {
-        c.in.reset(new float[samples]);
-        c.out.reset(new float[samples]);
+        c.samples.reset(new float[samples]);
         free.Push(&c);
     }
     std::mutex errorMutex;
@@ -89,7 +95,7 @@ long long StreamThroughPlugin(AudioReader& reader, PluginInstance& plug, AudioWr
     std::thread readerThread([&] {
         try {
             while (Chunk* c = free.Pop()) {
-                c->frames = reader.Read(c->in.get(), chunkFrames);
+                c->frames = reader.Read(c->samples.get(), chunkFrames);
                 if (c->frames <= 0) break;
                 filled.Push(c);
                 if (c->frames < chunkFrames) break; // the end of the file
@@ -107,14 +113,14 @@ long long StreamThroughPlugin(AudioReader& reader, PluginInstance& plug, AudioWr
                 for (long long at = 0; at < c->frames; at += block) {
                     const long long n = std::min(block, c->frames - at);
                     if (channels == 2) {
-                        plug.Process(c->in.get() + at * 2, c->out.get() + at * 2, int32_t(n));
+                        float* frames = c->samples.get() + at * 2;
+                        plug.Process(frames, frames, int32_t(n));
                         continue;
                     }
-                    const float* src = c->in.get() + at;
-                    for (long long i = 0; i < n; ++i) stereoIn[size_t(2 * i)] = stereoIn[size_t(2 * i + 1)] = src[i];
+                    float* mono = c->samples.get() + at;
+                    for (long long i = 0; i < n; ++i) stereoIn[size_t(2 * i)] = stereoIn[size_t(2 * i + 1)] = mono[i];
                     plug.Process(stereoIn.data(), stereoOut.data(), int32_t(n));
-                    float* dst = c->out.get() + at;
-                    for (long long i = 0; i < n; ++i) dst[i] = stereoOut[size_t(2 * i)];
+                    for (long long i = 0; i < n; ++i) mono[i] = stereoOut[size_t(2 * i)];
                 }
                 processed.Push(c);
             }
@@ -125,7 +131,7 @@ long long StreamThroughPlugin(AudioReader& reader, PluginInstance& plug, AudioWr
     long long done = 0;
     try {
         while (Chunk* c = processed.Pop()) {
-            writer.Write(c->out.get(), c->frames);
+            writer.Write(c->samples.get(), c->frames);
             done += c->frames;
             if (progress) progress(done);
             free.Push(c);

@@ -1,6 +1,6 @@
 // Streaming a file through a plug-in instance: a reader thread reads large
-// chunks, the plug-in processes them on an audio thread of its own in blocks
-// of the requested size, and the calling thread writes the chunks, so that
+// chunks, the plug-in processes them in place on an audio thread of its own
+// in blocks of the requested size, and the calling thread writes the chunks, so that
 // reading, filtering and writing overlap. Bounded queues (a fixed pool of
 // chunks) hold at most a few chunks in flight; chunks are written in the
 // order they were read, and the plug-in sees exactly the blocks a plain
@@ -18,7 +18,7 @@
 
 struct PipelineOptions {
     int block = 512;     // frames per plug-in call
-    long long chunk = 0; // frames per read and write (0: the default, at least 64 Ki frames)
+    long long chunk = 0; // frames per read and write (0: 64 Ki frames, less for a short file)
     int chunksInFlight = 4;
 };
 

@@ -36,8 +36,8 @@ FileJob::FileJob(const PluginLibrary& library, const std::string& in, const std:
     if (o.state && !plug_->LoadState(*o.state)) throw HostError("--state file is not a state as this plug-in saves it");
     if (o.status >= 0) plug_->Param(0, o.status, PF_SET | PF_UPDATE_CONTROL);
     if (reader_->SampleRate() != VP_INITIAL_SAMPLE_RATE) plug_->Message(PM_SAMPLE_RATE, 0, reader_->SampleRate());
-    writer_ =
-        std::make_unique<AudioWriter>(out, reader_->Channels(), reader_->SampleRate(), o.subtype, reader_->Subformat());
+    writer_ = std::make_unique<AudioWriter>(out, reader_->Channels(), reader_->SampleRate(), o.subtype,
+                                            reader_->Subformat(), reader_->Frames());
     partial_ = std::make_unique<InterruptCleanup>(writer_->TempPath());
 }
 

@@ -47,12 +47,16 @@ template <class T> IppStatus ZeroT(T* d, int len) {
     return ippStsNoErr;
 }
 
-// Fills `bytes` bytes with a 16-byte pattern, 32 bytes per store where the
-// processor has AVX2 (the clone is picked once, when the library loads).
+// An AVX2 clone and a plain one, picked once when the library loads.
 #if defined(__GNUC__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+#define VELTO_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELTO_AVX2_CLONES
 #endif
-void FillPattern16(void* dst, size_t bytes, const void* pattern16) {
+
+// Fills `bytes` bytes with a 16-byte pattern, 32 bytes per store where the
+// processor has AVX2.
+VELTO_AVX2_CLONES void FillPattern16(void* dst, size_t bytes, const void* pattern16) {
     typedef uint8_t V __attribute__((vector_size(32)));
     char* p = static_cast<char*>(dst);
     const uint8_t* pat = static_cast<const uint8_t*>(pattern16);
@@ -115,6 +119,32 @@ template <class T> void FastFill(T* d, int len, T v) {
     uint8_t pattern[16];
     for (size_t i = 0; i < 16; i += sizeof(T)) std::memcpy(pattern + i, &v, sizeof(T));
     FillPattern16(d, bytes, pattern);
+}
+
+// len 32-bit values, inlined into the entry: stores aligned to 32 bytes,
+// 128 bytes per step. Not the C library's wmemset: on a short run its extra
+// call is a tenth of the time, and its loop is no faster on a surface-sized
+// fill. Plain stores, not non-temporal ones: a filled surface is drawn over
+// and read next, from the caches (streaming a full-HD fill past them took
+// twice as long).
+__attribute__((always_inline)) inline void Fill32(void* dst, size_t len, uint32_t v) {
+    typedef uint32_t V __attribute__((vector_size(32)));
+    const V c = {v, v, v, v, v, v, v, v};
+    char* p = static_cast<char*>(dst);
+    const size_t bytes = len * 4;
+    size_t n = 0;
+    // Word stores up to the first 32-byte boundary (none when the values
+    // are not word-aligned: then every store is unaligned).
+    if ((reinterpret_cast<uintptr_t>(p) & 3) == 0)
+        for (; n < bytes && (reinterpret_cast<uintptr_t>(p + n) & 31); n += 4) std::memcpy(p + n, &v, 4);
+    for (; n + 128 <= bytes; n += 128) {
+        std::memcpy(p + n, &c, 32);
+        std::memcpy(p + n + 32, &c, 32);
+        std::memcpy(p + n + 64, &c, 32);
+        std::memcpy(p + n + 96, &c, 32);
+    }
+    for (; n + 32 <= bytes; n += 32) std::memcpy(p + n, &c, 32);
+    for (; n < bytes; n += 4) std::memcpy(p + n, &v, 4);
 }
 
 template <class T> IppStatus SetT(T v, T* d, int len) {
@@ -188,7 +218,6 @@ IPPS_COPY_FAMILY(64s, Ipp64s)
 IPPS_SET(8u, Ipp8u)
 IPPS_SET(16s, Ipp16s)
 IPPS_SET(16sc, Ipp16sc)
-IPPS_SET(32s, Ipp32s)
 IPPS_SET(32sc, Ipp32sc)
 IPPS_SET(32f, Ipp32f)
 IPPS_SET(32fc, Ipp32fc)
@@ -196,6 +225,19 @@ IPPS_SET(64s, Ipp64s)
 IPPS_SET(64sc, Ipp64sc)
 IPPS_SET(64f, Ipp64f)
 IPPS_SET(64fc, Ipp64fc)
+
+// The surfaces' opaque fill: the loop inlined into each clone of the entry,
+// so a short run costs one call, as memset does.
+IPP_EXPORT VELTO_AVX2_CLONES IppStatus VELTO_CALL ippsSet_32s(Ipp32s val, Ipp32s* pDst, int len) {
+    IPPS_REQUIRE(pDst);
+    IPPS_REQUIRE_LEN(len);
+    if (Reference()) {
+        for (int i = 0; i < len; ++i) pDst[i] = val;
+    } else {
+        Fill32(pDst, size_t(len), uint32_t(val));
+    }
+    return ippStsNoErr;
+}
 
 IPP_EXPORT IppStatus VELTO_CALL ippsInterleave_16s(const Ipp16s** pSrc, int ch_num, int len, Ipp16s* pDst) {
     return InterleaveT(pSrc, ch_num, len, pDst);

@@ -261,9 +261,14 @@ TPoint DeviceOffset(OsHDC Dc) {
 
 TQuickFlags GetQuickFlags(const TControl* Control) {
     if (!Control) return 0;
+    // The toolkit's controls say what they are in their style: the paint
+    // paths ask this of every ancestor, many times a frame.
+    if (Control->ControlStyle & csQuickControl)
+        return Control->IsWindowed() ? static_cast<const TQuickWinControl*>(Control)->QuickFlags()
+                                     : static_cast<const TQuickGraphicControl*>(Control)->QuickFlags();
     // Only windowed controls can be quick windows, only windowless ones
     // quick graphic controls: a failed cross-hierarchy cast walks the whole
-    // class tree, and the paint paths ask this of every ancestor.
+    // class tree.
     if (Control->IsWindowed()) {
         if (auto* w = dynamic_cast<const TQuickWinControl*>(Control)) return w->QuickFlags();
     } else if (auto* g = dynamic_cast<const TQuickGraphicControl*>(Control)) {

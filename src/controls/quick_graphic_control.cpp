@@ -28,7 +28,7 @@ bool PressFromTouch() {
 } // namespace
 
 TQuickGraphicControl::TQuickGraphicControl(TComponent* Owner) : TGraphicControl(Owner) {
-    ControlStyle |= csOpaque;
+    ControlStyle |= csOpaque | csQuickControl;
     SetCanvas(std::make_unique<TQuickControlCanvasEx>(this));
     UpdateClientRect();
 }
@@ -36,6 +36,7 @@ TQuickGraphicControl::TQuickGraphicControl(TComponent* Owner) : TGraphicControl(
 TQuickGraphicControl::~TQuickGraphicControl() {
     UnregisterAnimObject(this);
     ForgetQuickControl(this);
+    ControlStyle &= ~uint32_t(csQuickControl); // the base destructors see a plain control
 }
 
 void TQuickGraphicControl::SetQuickFlags(TQuickFlags Value) {

@@ -46,12 +46,15 @@ bool BlockGestureForOpenMenu(TWinControl* Window, TMessage& Message) {
 
 // --- TQuickWinControl ---------------------------------------------------------------
 
-TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) { ControlStyle |= csOpaque; }
+TQuickWinControl::TQuickWinControl(TComponent* Owner) : TWinControl(Owner) {
+    ControlStyle |= csOpaque | csQuickControl;
+}
 
 TQuickWinControl::~TQuickWinControl() {
     Destroying();
     UnregisterAnimObject(this);
     ForgetQuickControl(this);
+    ControlStyle &= ~uint32_t(csQuickControl); // the base destructors see a plain control
 }
 
 void TQuickWinControl::SetQuickFlags(TQuickFlags Value) {

@@ -42,6 +42,7 @@ enum TControlStyleFlag : uint32_t {
     csParentBackground = 0x10000,
     csTouch = 0x100000,            // takes raw touch input itself
     csQuickTransparent = 0x200000, // transparent to the toolkit's paint list
+    csQuickControl = 0x400000,     // a toolkit control while it lives: its paint flags are read without a cast
 };
 // Control state (a set).
 enum TControlStateFlag : uint32_t {

@@ -15,9 +15,15 @@ void MakePixelPattern(BytePattern& p, uint32_t value, int bytesPerPixel, int wei
     // Built once per fill, often per row of a shape: one pixel, then the
     // whole pixels made so far copied after themselves (a prefix of whole
     // pixels repeats without a seam).
-    for (int i = 0; i < bytesPerPixel; ++i) p.Value[i] = uint8_t(value >> (8 * i));
-    for (int n = std::max(bytesPerPixel, 1); n < kPatternBytes; n *= 2)
-        std::memcpy(p.Value + n, p.Value, size_t(std::min(n, kPatternBytes - n)));
+    if (bytesPerPixel == 4) {
+        // Whole words: a few vector stores, no copy calls.
+        static_assert(kPatternBytes % 4 == 0);
+        for (int i = 0; i < kPatternBytes; i += 4) std::memcpy(p.Value + i, &value, 4);
+    } else {
+        for (int i = 0; i < bytesPerPixel; ++i) p.Value[i] = uint8_t(value >> (8 * i));
+        for (int n = std::max(bytesPerPixel, 1); n < kPatternBytes; n *= 2)
+            std::memcpy(p.Value + n, p.Value, size_t(std::min(n, kPatternBytes - n)));
+    }
     std::fill(p.Weight, p.Weight + kPatternBytes, uint16_t(weight));
     p.Period = bytesPerPixel == 4 ? 16 : 48;
     p.UniformPixelBytes = bytesPerPixel == 4 ? 4 : 0;

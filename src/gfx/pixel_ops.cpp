@@ -149,17 +149,15 @@ bool LibSet(uint8_t* dst, ptrdiff_t stride, int bpp, int w, int h, uint32_t v) {
         ValueBytes(v, b);
         return Done(Signal.ippiSet_8u_C3R(b, dst, int(stride), Roi(w, h)));
     }
-    // 32-bit rows through the 32-bit vector set, one call per row (the
-    // entry takes whole words, so rows must be word-aligned).
-    if (!Signal.ippsSet_32s || (reinterpret_cast<uintptr_t>(dst) & 3) || (stride & 3)) return false;
-    // Rows that follow each other in memory (the surface's full width) are
-    // one run: one call instead of a call per row.
-    if (stride == ptrdiff_t(w) * 4 && int64_t(w) * h <= INT32_MAX)
-        return Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst), w * h));
-    // The entry refuses only bad arguments, which are the same for every row.
-    for (int y = 0; y < h; ++y)
-        if (!Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst + stride * y), w))) return y > 0;
-    return true;
+    // 32-bit rows that follow each other in memory (the surface's full
+    // width) are one run for the 32-bit vector set, which takes whole words.
+    // Any other rectangle goes to our kernel, which fills all its rows in one
+    // call: the entry would take a call per row, and the rectangles the
+    // controls fill are a few dozen pixels wide.
+    if (!Signal.ippsSet_32s || (reinterpret_cast<uintptr_t>(dst) & 3) || stride != ptrdiff_t(w) * 4 ||
+        int64_t(w) * h > INT32_MAX)
+        return false;
+    return Done(Signal.ippsSet_32s(Ipp32s(v), reinterpret_cast<Ipp32s*>(dst), w * h));
 }
 
 // Saturating add (or subtract) of a constant per channel, scale factor 0.

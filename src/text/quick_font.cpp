@@ -63,6 +63,7 @@ void TQuickFont::Changed(bool NeedsHandle) {
 
 void TQuickFont::Reset() {
     name_ = "arial";
+    filePending_ = false;
     const auto& folders = FontFolders();
     fileName_ = (folders.empty() ? std::u16string() : folders.front()) + u"arial.ttf";
     SetSize(12);
@@ -98,6 +99,7 @@ void TQuickFont::SetColor(int32_t Value) {
 }
 
 void TQuickFont::StoreFontFileName(const std::u16string& Value) {
+    filePending_ = false;
     if (fileName_ == Value) return;
     fileName_ = Value;
     Changed(true);
@@ -108,11 +110,35 @@ void TQuickFont::SetName(const std::string& Value) {
         CopySettings(*Aliases()[size_t(i)]);
         return;
     }
-    std::u16string file = os::ToUtf16(Value);
+    if (Value == name_ && !Value.empty()) {
+        filePending_ = true; // looked up anew; the same file is no change
+        return;
+    }
+    name_ = Value;
+    filePending_ = true;
+    Changed(true);
+}
+
+void TQuickFont::ResolvePendingFile() const {
+    if (!filePending_) return;
+    filePending_ = false;
+    std::u16string file = os::ToUtf16(name_);
     std::u16string installed;
     uint8_t style = 0;
     if (FindFontFile(file, 0, installed, style) != 0) file = installed;
-    StoreFontFileName(ResolveFontFile(file));
+    file = ResolveFontFile(file);
+    if (file == fileName_) return;
+    fileName_ = std::move(file);
+    dirty_ = true;
+}
+
+const std::u16string& TQuickFont::FontFileName() const {
+    ResolvePendingFile();
+    return fileName_;
+}
+
+void TQuickFont::StoreName(const std::string& Value) {
+    ResolvePendingFile(); // the file of the name it had
     name_ = Value;
 }
 
@@ -120,6 +146,7 @@ void TQuickFont::CopySettings(const TQuickFont& Source) {
     if (&Source != this) {
         name_ = Source.name_;
         fileName_ = Source.fileName_;
+        filePending_ = Source.filePending_; // looked up from the same name
         params_ = Source.params_;
         XSpacing = Source.XSpacing;
         YSpacing = Source.YSpacing;
@@ -185,6 +212,7 @@ void TQuickFont::SyncFromPlatformFont(const TPlatformFontInfo* Font) {
 bool TQuickFont::StoresHeight() const { return FindAlias(name_) < 0; }
 
 TFontObject* TQuickFont::Handle() {
+    ResolvePendingFile();
     if (dirty_) {
         ReleaseHandle();
         handle_ = AcquireFont(fileName_, params_);

@@ -45,9 +45,13 @@ public:
 
     const std::string& Name() const { return name_; }
     // Alias: copies its settings. Otherwise an installed face's file, or the
-    // name as a file, resolved in the font folders.
+    // name as a file, resolved in the font folders. The file is looked up
+    // on first use (FontFileName, Handle), not here: looking up an installed
+    // face reads the system's font list, which a process that never draws
+    // text (offline processing) must not pay for. A new name notifies at
+    // once; the same name again looks the face up anew on first use.
     void SetName(const std::string& Value);
-    const std::u16string& FontFileName() const { return fileName_; }
+    const std::u16string& FontFileName() const;
 
     float Height() const { return params_.Height; }
     void SetHeight(float Value);
@@ -91,7 +95,10 @@ public:
     // Height belongs in form resources only when Name is not an alias.
     bool StoresHeight() const;
 
-    bool Dirty() const { return dirty_; }
+    bool Dirty() const {
+        ResolvePendingFile();
+        return dirty_;
+    }
     const TFontCacheParams& CacheParams() const { return params_; }
     // The font object for the current settings (re-acquired when dirty);
     // null when the font cache is not bound.
@@ -115,7 +122,7 @@ public:
 
     // Derived aliases keep the file copied from their base: the name is
     // stored as given, never resolved.
-    void StoreName(const std::string& Value) { name_ = Value; }
+    void StoreName(const std::string& Value);
     void StoreFontFileName(const std::u16string& Value);
 
 private:
@@ -126,11 +133,17 @@ private:
         Changed(true);
     }
     void ReleaseHandle();
+    // The file of a name set since the last lookup; a different file than
+    // before makes the descriptor dirty.
+    void ResolvePendingFile() const;
 
     TFontObject* handle_ = nullptr;
-    bool dirty_ = false;
+    mutable bool dirty_ = false;
+    // Set by SetName until the file is looked up; fileName_ holds the
+    // previous file meanwhile.
+    mutable bool filePending_ = false;
     std::string name_;
-    std::u16string fileName_;
+    mutable std::u16string fileName_;
     TFontCacheParams params_{};
     int32_t color_ = -1;
 };

@@ -99,6 +99,31 @@ TEST_F(QuickFontTest, SetNameUsesInstalledFacesThenFileResolution) {
     EXPECT_EQ(Dir() + u"Unknown Face.ttf", f.FontFileName());
 }
 
+// Naming a face reads no font list: the first use of the file does, so a
+// face installed in between is found, and the handle follows the new file.
+TEST_F(QuickFontTest, SetNameLooksTheFaceUpOnFirstUseNotAtOnce) {
+    AddFontFolder(Dir());
+    ScanInstalledFontsOnFirstUse();
+    TQuickFont f;
+    int changes = 0;
+    f.OnChange = [&](TQuickFont*) { ++changes; };
+    f.SetName("Verdana");
+    EXPECT_EQ(1, changes);
+    AddInstalled(u"Verdana (TrueType)", u"verdana.ttf");
+    EXPECT_TRUE(f.Dirty());
+    EXPECT_EQ(Dir() + u"verdana.ttf", f.FontFileName());
+    f.Handle(); // no cache bound: clean
+    EXPECT_FALSE(f.Dirty());
+    // A copy made before the look-up looks up the same name.
+    TQuickFont g, h;
+    g.SetName("Tahoma");
+    h.Assign(g);
+    AddInstalled(u"Tahoma (TrueType)", u"tahoma.ttf");
+    ScanInstalledFontsOnFirstUse();
+    EXPECT_EQ(Dir() + u"tahoma.ttf", h.FontFileName());
+    EXPECT_EQ("Tahoma", h.Name());
+}
+
 TEST_F(QuickFontTest, AliasNamesCopyCaseInsensitively) {
     AddFontFolder(Dir());
     auto a = std::make_unique<TQuickFont>();
