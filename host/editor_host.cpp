@@ -137,7 +137,15 @@ OsHWND CreateHostWindow(int32_t x, int32_t y, int32_t width, int32_t height, con
     }
     OsHWND w = OsCreateWindowEx(0, kHostWindowClass, title, OS_WS_POPUP | OS_WS_CLIPCHILDREN, x, y, width, height,
                                 nullptr, nullptr);
-    if (!w) throw HostError("cannot create a host window (error " + std::to_string(OsGetLastError()) + ")");
+    if (!w) {
+        // The system's error is often 0 here: say which part was missing.
+        const uint32_t error = OsGetLastError();
+        OsWndClass c{};
+        const char* cause = !OsGetDesktopWindow()                   ? ", no desktop window"
+                            : !OsGetClassInfo(kHostWindowClass, &c) ? ", the class is no longer registered"
+                                                                    : "";
+        throw HostError("cannot create a host window (error " + std::to_string(error) + cause + ")");
+    }
     OsShowWindow(w, OS_SW_SHOW);
     return w;
 }

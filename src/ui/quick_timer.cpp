@@ -12,6 +12,10 @@
 namespace {
 
 OsHWND gWindow = nullptr;
+// A tick message's tag no timer has: where a stop's purge ends.
+constexpr OsWPARAM kPurgeMarker = 0;
+// The most posted messages a thread's queue holds.
+constexpr int kQueueLimit = 10000;
 // Timers alive now: a tick message of a freed timer is never dispatched,
 // and a timer freed inside its own OnTimer is not touched afterwards.
 std::unordered_set<const TQuickBaseTimer*> gLive;
@@ -166,15 +170,25 @@ void TQuickCustomTimer::StopTimer() {
     OsDeleteTimerQueueTimer(handle_.load()); // waits for a running routine
     handle_.store(nullptr);
     // Purge this timer's ticks; keep other timers' ticks and a quit request.
+    // Other timers go on posting meanwhile, faster than a slow queue gives
+    // ticks back, so the purge ends at a marker posted once this timer's
+    // last run returned: posted messages come out in order, and none after
+    // the marker is this timer's. Without a marker (a full queue) it takes
+    // at most a queue's worth.
     const OsHWND window = window_.load();
     std::vector<OsMsg> kept;
     bool quit = false;
     int32_t quitCode = 0;
+    const bool marked = window && OsPostMessage(window, kQuickTimerMessage, kPurgeMarker, 0);
     OsMsg msg;
-    while (window && OsPeekMessage(&msg, window, kQuickTimerMessage, kQuickTimerMessage, OS_PM_REMOVE)) {
+    for (int taken = 0; window && (marked || taken < kQueueLimit) &&
+                        OsPeekMessage(&msg, window, kQuickTimerMessage, kQuickTimerMessage, OS_PM_REMOVE);
+         ++taken) {
         if (msg.message == OS_WM_QUIT) {
             quit = true;
             quitCode = static_cast<int32_t>(msg.wParam);
+        } else if (msg.wParam == kPurgeMarker) {
+            break;
         } else if (msg.wParam != TQuickTimerTicks::Tag(this)) {
             kept.push_back(msg);
         }

@@ -5,6 +5,7 @@
 
 #include "support/menu_fixture.h"
 #include "support/signal_library_env.h"
+#include "support/window_system.h"
 
 using namespace velto::test;
 
@@ -33,6 +34,7 @@ protected:
 };
 
 TEST_F(MenuScrollBar, ShowsAtTheBottomFollowsTheHighlightAndScrollsWithTheWheel) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP); // a monitor too low for the columns
     ThreeWideColumns();
     TAnimTimer* t = nullptr;
     int wheelFrames = 0;

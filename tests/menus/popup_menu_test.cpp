@@ -411,6 +411,7 @@ TEST_F(PopupMenus, HostNavigationCommandsPressTheirKeys) {
 }
 
 TEST_F(PopupMenus, StackOpacityReachesItsTargetsFrameByFrame) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_COMPOSITION); // the fading mode needs composed windows
     SetMenuTransparency(true);
     ASSERT_EQ(MenuTransparencyMode(), 2);
     QuickMenuProp()->Reset();

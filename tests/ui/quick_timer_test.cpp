@@ -227,6 +227,7 @@ void SetRefresh(uint32_t num, uint32_t den, bool composition) {
 }
 
 TEST_F(QuickTimers, DisplayFrameTimeFromCompositorDisplayModeOrFallback) {
+    VELTO_REQUIRE_WINDOW_SYSTEM(OS_WSF_SET_DESKTOP);
     struct Case {
         uint32_t num, den;
         bool composition;
@@ -263,8 +264,9 @@ TEST_F(QuickTimers, VideoModeStillTicksAndMerges) {
 }
 
 // 50 timers at 1 ms started and stopped from the UI thread for 3 s on the real
-// clock: after each stop no tick of the stopped timers arrives, and the
-// quit request posted before the stops survives every purge.
+// clock (and at least eleven rounds): after each stop no tick of the stopped
+// timers arrives, and the quit request posted before the stops survives
+// every purge.
 TEST(QuickTimersStress, FiftyOneMillisecondTimersStartAndStopRepeatedly) {
     constexpr int kTimers = 50;
     std::vector<std::unique_ptr<TQuickTimer>> timers;
@@ -279,9 +281,12 @@ TEST(QuickTimersStress, FiftyOneMillisecondTimersStartAndStopRepeatedly) {
             if (stopped[i]) ++late[i];
         };
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+    // At least 3 s and eleven rounds; a slow queue (under an emulator a
+    // round takes over a second) gets at most a minute for them.
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(3000), cap = start + std::chrono::seconds(60);
     int rounds = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    for (auto now = start; (now < end || rounds <= 10) && now < cap; now = std::chrono::steady_clock::now()) {
         for (int i = 0; i < kTimers; ++i) {
             stopped[i] = false;
             timers[i]->SetEnabled(true);
@@ -290,9 +295,14 @@ TEST(QuickTimersStress, FiftyOneMillisecondTimersStartAndStopRepeatedly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         OsPumpMessages(0, nullptr);
         OsPostQuitMessage(40 + rounds % 10);
-        for (int i = 0; i < kTimers; ++i) {
-            timers[i]->SetEnabled(false);
-            stopped[i] = true;
+        // The timers that post every tick first: on a queue slower than
+        // their ticks (under an emulator) each stop's purge would otherwise
+        // wade through a backlog that grows as fast as it is read.
+        for (int pass = 1; pass >= 0; --pass) {
+            for (int i = pass; i < kTimers; i += 2) {
+                timers[i]->SetEnabled(false);
+                stopped[i] = true;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         int32_t code = -1;

@@ -218,6 +218,13 @@ OS_EXTERN_C int32_t OsRunIsolatedEntry(const OsIsolatedCall* call, OsProcessResu
                         L"x" + Widen(Hex(call->args, call->argBytes));
     std::fflush(nullptr);
 
+    // The desktop window exists before any child runs: under Wine the first
+    // process to ask for it starts the process that owns it, and one started
+    // by a child would be inside the child's job and end with it, leaving
+    // later children without a desktop to make windows on.
+    static const HWND desktop = GetDesktopWindow();
+    (void)desktop;
+
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
