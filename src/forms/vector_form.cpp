@@ -440,7 +440,12 @@ void TVectorForm::WndProc(TMessage& m) {
     case OS_WM_NCCALCSIZE: m.Result = 0; return; // the whole window is client area
     case OS_WM_NCHITTEST: m.Result = OS_HTCLIENT; return;
     case OS_WM_NCACTIVATE:
-        ActiveTargetChanged(m.WParam != 0);
+        // Hiding the active window deactivates it after WM_SHOWWINDOW settled
+        // the values: a hidden form does not start stepping again.
+        if (!m.WParam && HandleAllocated() && !OsIsWindowVisible(Handle()))
+            activeTarget_ = false;
+        else
+            ActiveTargetChanged(m.WParam != 0);
         m.Result = 1;
         return;
     case OS_WM_SHOWWINDOW:

@@ -91,9 +91,12 @@ OsLRESULT VELTO_CALL TWinControl::MainWndProc(OsHWND Window, uint32_t Msg, OsWPA
         // The window is gone; the object stays and may make a new one. A
         // foreign parent window that went first (a host closing its window
         // with ours inside) is forgotten too: a new window cannot go there.
+        // Where a parent outlives its children's last message, a window
+        // destroyed by anyone but its object is taken the same way.
         OsSetWindowLongPtr(Window, OS_GWLP_USERDATA, 0);
         if (self->handle_ == Window) self->handle_ = nullptr;
-        if (self->parentWindow_ && !OsIsWindow(self->parentWindow_)) self->parentWindow_ = nullptr;
+        if (self->parentWindow_ && (!OsIsWindow(self->parentWindow_) || !self->destroyingWnd_))
+            self->parentWindow_ = nullptr;
         if (auto* cc = dynamic_cast<TControlCanvas*>(self->Canvas())) cc->FreeHandle();
     }
     return m.Result;
@@ -151,7 +154,9 @@ void TWinControl::DestroyWnd() {
     OsHWND h = handle_;
     // A half-destroyed object hears nothing more from its window.
     if (ComponentState & csDestroying) OsSetWindowLongPtr(h, OS_GWLP_USERDATA, 0);
+    destroyingWnd_ = true;
     OsDestroyWindow(h);
+    destroyingWnd_ = false;
     handle_ = nullptr;
 }
 

@@ -144,6 +144,7 @@ private:
     std::vector<TWinControl*> tabList_;
     int32_t alignDisabled_ = 0;
     bool alignPending_ = false;
+    bool destroyingWnd_ = false; // DestroyWnd's own OsDestroyWindow is running
     bool settingBounds_ = false;
 };
 

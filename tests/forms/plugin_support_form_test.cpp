@@ -27,6 +27,13 @@ std::vector<uint32_t> HostKeyCodes() {
     return codes;
 }
 OsHWND MakeHost(int32_t x, int32_t y) { return velto::test::MakeHostWindow(x, y, 300, 200); }
+// A point of host's client area on the screen: a host window made with style
+// 0 is an overlapped one, which may carry a caption and a frame around it.
+OsPoint ClientPoint(OsHWND host, int32_t x, int32_t y) {
+    OsPoint p{x, y};
+    OsClientToScreen(host, &p);
+    return p;
+}
 
 // An editor as the effect builds one: a hidden support form with a panel as its client.
 class Editor : public AppTest {
@@ -69,7 +76,7 @@ TEST_F(Editor, PanelMovesFromHostWindowAToBAndIsVisible) {
     EXPECT_EQ(OsGetParent(panelWindow), b);
     EXPECT_FALSE(OsIsChild(a, panelWindow));
     EXPECT_TRUE(OsIsWindowVisible(panelWindow));
-    EXPECT_EQ(OsWindowFromPoint(OsPoint{700 + 20, 100 + 20}), panelWindow) << "on screen inside B";
+    EXPECT_EQ(OsWindowFromPoint(ClientPoint(b, 20, 20)), panelWindow) << "on screen inside B";
 }
 
 TEST_F(Editor, HidingPutsThePanelBackIntoItsFormWithTheSameWindow) {
@@ -111,7 +118,7 @@ TEST_F(Editor, HostDestroyingWindowABeforeHidingLeavesThePanelShowableInB) {
     OsHWND panelWindow = panel->Handle();
     EXPECT_EQ(OsGetParent(panelWindow), b);
     EXPECT_TRUE(OsIsWindowVisible(panelWindow));
-    EXPECT_EQ(OsWindowFromPoint(OsPoint{700 + 20, 100 + 20}), panelWindow) << "on screen inside B";
+    EXPECT_EQ(OsWindowFromPoint(ClientPoint(b, 20, 20)), panelWindow) << "on screen inside B";
 }
 
 TEST_F(Editor, PanelParentedIntoItsFormByHandleSurvivesTheFormsWindowBeingRecreated) {

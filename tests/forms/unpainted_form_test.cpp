@@ -5,6 +5,7 @@
 
 #include "forms/unpainted_form.h"
 #include "framework/app_fixture.h"
+#include "platform/message.h"
 #include "support/signal_library_env.h"
 
 using namespace apptest;
@@ -37,14 +38,30 @@ protected:
     }
 };
 
-// Ends the modal loop with OK when the marker message arrives (the press came first).
+// Ends the modal loop with OK once the marker message arrived and no mouse
+// input waits (the press came first). A queue may hand out posted messages
+// before input, so the marker alone does not prove the press was seen.
 class Marked : public TUnpaintedWPForm {
 public:
     using TUnpaintedWPForm::TUnpaintedWPForm;
     void WndProc(TMessage& m) override {
-        if (m.Msg == OS_WM_USER + 7 && ModalResult == mrNone) ModalResult = mrOk;
+        if (m.Msg == OS_WM_USER + 7) marked_ = true;
         TUnpaintedWPForm::WndProc(m);
+        // Peeking at input sends the hit test here again: not asked twice.
+        if (!marked_ || peeking_ || ModalResult != mrNone) return;
+        peeking_ = true;
+        if (!MouseInputWaits()) ModalResult = mrOk;
+        peeking_ = false;
     }
+
+private:
+    static constexpr uint32_t kNCMouseLast = 0x00AD; // the last non-client mouse message
+    static bool MouseInputWaits() {
+        OsMsg w;
+        return OsPeekMessage(&w, nullptr, OS_WM_NCMOUSEMOVE, kNCMouseLast, OS_PM_NOREMOVE) ||
+               OsPeekMessage(&w, nullptr, OS_WM_MOUSEMOVE, OS_WM_MOUSEHWHEEL, OS_PM_NOREMOVE);
+    }
+    bool marked_ = false, peeking_ = false;
 };
 
 TEST_F(Unpainted, RightPressOnTheTitleAreaOfTheModalFormCancelsIt) {

@@ -207,6 +207,7 @@ TEST_F(VectorForms, ActiveLitAndAppearValuesFollowTheirCurvesFrameByFrame) {
     EXPECT_EQ(ColorToRGB(f->GetBackColor()), ShadeColor(ColorToRGB(kFormColor), 4));
     // A sizing drag lights the border; the release lets it fall again.
     OsSetActiveWindow(f->Handle());
+    Pump(); // what the activation queued, before the press (a late deactivation would end the drag)
     TPoint s = f->ClientToScreen(TPoint{190, 70});
     OsInjectMouseMove(s.X, s.Y);
     OsInjectMouseButton(0, true);
@@ -226,6 +227,7 @@ TEST_F(VectorForms, ActiveLitAndAppearValuesFollowTheirCurvesFrameByFrame) {
     EXPECT_NEAR(f->LitValue(), lit * std::exp(std::log(0.01) * t_ms / 300), 1e-6);
     // Hiding stops the step and settles every value.
     f->Hide();
+    Pump(); // the deactivation that follows hiding the active window
     EXPECT_FALSE(f->AnimRegistered());
     EXPECT_EQ(f->LitValue(), 0.0f);
     EXPECT_EQ(f->ActiveValue(), 0.0f);
