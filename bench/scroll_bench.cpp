@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_app.h"
 #include "controls/paint_root.h"
 #include "controls/quick_scroller.h"
 #include "controls/quick_win_control.h"
@@ -30,23 +31,8 @@ namespace {
 
 constexpr int kRows = 2000, kRowHeight = 20, kWidth = 300, kHeight = 400, kFrames = 60;
 
-void Pump() {
-    OsMsg m;
-    while (OsPeekMessage(&m, nullptr, 0, 0, OS_PM_NOREMOVE) && m.message != OS_WM_QUIT) Application->ProcessMessage(m);
-}
-
-void LoadCompanions() {
-    static const bool loaded = [] {
-        velto::test::ResetRegistry();
-        velto::test::SetRegString(OS_HKEY_CURRENT_USER, velto::test::kPathsKey, u"Shared DLLs", u"" VELTO_BIN_DIR "/");
-        ResolveFolders();
-        LoadSignalLibrary();
-        TextStartup();
-        InitDispMetrics();
-        return true;
-    }();
-    (void)loaded;
-}
+using benchtree::LoadCompanions;
+using benchtree::Pump;
 
 // Rows of text at a vertical offset; paints only the rows in the clip.
 class RowList : public TQuickCustomControl {

@@ -13,6 +13,7 @@
 #include "gfx/dib.h"
 #include "support/host_window.h"
 #include "support/signal_library_env.h"
+#include "support/wheel_chip.h"
 
 using namespace apptest;
 
@@ -193,15 +194,7 @@ TEST_F(Editor, SupportFormIsBorderlessUnscaledAndMayBePlacedAnywhere) {
     EXPECT_EQ(form->Left(), -5000) << "not kept reachable";
 }
 
-class WheelChip : public TQuickGraphicControl {
-public:
-    using TQuickGraphicControl::TQuickGraphicControl;
-    int wheels = 0;
-    bool DoMouseWheel(TShiftState, int32_t, TPoint) override {
-        ++wheels;
-        return true;
-    }
-};
+using velto::test::WheelChip;
 
 // The support form routes the wheel as the panel form does (one routing
 // piece serves both): to the control under the pointer, else once to its

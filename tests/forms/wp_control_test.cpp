@@ -13,6 +13,7 @@
 #include "gfx/dib.h"
 #include "support/host_window.h"
 #include "support/signal_library_env.h"
+#include "support/wheel_chip.h"
 #include "ui/disp_metrics.h"
 
 using namespace apptest;
@@ -213,15 +214,7 @@ TEST_F(WPControlTest, KeyNobodyConsumedReachesTheHostWindowAndAConsumedOneDoesNo
     OsDestroyWindow(host);
 }
 
-class WheelChip : public TQuickGraphicControl {
-public:
-    using TQuickGraphicControl::TQuickGraphicControl;
-    int wheels = 0;
-    bool DoMouseWheel(TShiftState, int32_t, TPoint) override {
-        ++wheels;
-        return true;
-    }
-};
+using velto::test::WheelChip;
 
 TEST_F(WPControlTest, WheelGoesToTheControlUnderThePointerElseToThePanelOnce) {
     MakePanel(200, 100);

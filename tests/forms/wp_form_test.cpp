@@ -15,6 +15,7 @@
 #include "platform/touch.h"
 #include "support/signal_library_env.h"
 #include "support/touch_query.h"
+#include "support/wheel_chip.h"
 #include "support/window_system.h"
 
 using namespace apptest;
@@ -220,15 +221,7 @@ TEST(SnapRule, EachEdgeGoesToTheNearestEdgeWithinTheDistanceOnly) {
     EXPECT_EQ(QuantiseLength(10, 40, 16), 40) << "never below the base";
 }
 
-class WheelChip : public TQuickGraphicControl {
-public:
-    using TQuickGraphicControl::TQuickGraphicControl;
-    int wheels = 0;
-    bool DoMouseWheel(TShiftState, int32_t, TPoint) override {
-        ++wheels;
-        return true;
-    }
-};
+using velto::test::WheelChip;
 
 TEST_F(WPForm, FormWheelReachesTheControlUnderThePointer) {
     auto f = MakeForm(Bounds(100, 100, 200, 150));
