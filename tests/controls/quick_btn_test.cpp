@@ -19,6 +19,7 @@
 #include "gfx/dibmp.h"
 #include "gfx/dibmp_list.h"
 #include "platform/touch.h"
+#include "support/control_snapshot.h"
 #include "support/png_golden.h"
 #include "support/quick_test_bits.h"
 #include "support/registry_fixture.h"
@@ -895,12 +896,7 @@ TEST_F(Buttons, CaptionedGlyphButtonsInEachFrameFamilyMatchTheirGoldenImages) {
         Pump();
         ASSERT_EQ(all[2]->FXPosition(), kFXLit) << "hovered: lit at once without fancy animations";
         ASSERT_EQ(all[4 * 5]->GlyphWidth(), 12 * k) << "the strip follows the scale";
-        TDIB out(w * k, h * k, 32);
-        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
-        PaintControlToSurface(panel, out, 0, 0);
-        std::vector<uint32_t> px;
-        for (int y = 0; y < h * k; ++y)
-            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        std::vector<uint32_t> px = velto::test::SnapshotControl(panel, w * k, h * k);
         size_t where = 0;
         EXPECT_TRUE(golden::Premultiplied(px, &where)) << ppi << " at " << where % (w * k) << "," << where / (w * k);
         const std::string name = "buttons-families-" + std::to_string(ppi);
@@ -955,12 +951,7 @@ TEST_F(Buttons, MenuButtonsWithTheirArrowMatchTheirGoldenImages) {
         Show();
         for (int c = 0; c < 3; ++c) all[size_t(3 + c)]->SetDown(true);
         Pump();
-        TDIB out(w * k, h * k, 32);
-        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
-        PaintControlToSurface(panel, out, 0, 0);
-        std::vector<uint32_t> px;
-        for (int y = 0; y < h * k; ++y)
-            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        std::vector<uint32_t> px = velto::test::SnapshotControl(panel, w * k, h * k);
         size_t where = 0;
         EXPECT_TRUE(golden::Premultiplied(px, &where)) << ppi;
         const std::string name = "buttons-menu-arrows-" + std::to_string(ppi);

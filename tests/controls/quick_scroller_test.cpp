@@ -12,6 +12,7 @@
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
 #include "platform/desktop.h"
+#include "support/control_snapshot.h"
 #include "support/png_golden.h"
 #include "support/quick_test_bits.h"
 #include "support/registry_fixture.h"
@@ -664,12 +665,7 @@ TEST_F(Scrollers, EveryStyleMatchesItsGoldenImageAtTwoResolutions) {
         all[1]->Arrow(1)->SetDown(true);
         Pump();
         ASSERT_TRUE(all[0]->ArrowsVisible());
-        TDIB out(w * k, h * k, 32);
-        out.FillRect(TRect{0, 0, w * k, h * k}, 0xFF000000u);
-        PaintControlToSurface(panel, out, 0, 0);
-        std::vector<uint32_t> px;
-        for (int y = 0; y < h * k; ++y)
-            for (int x = 0; x < w * k; ++x) px.push_back(out.GetPixel(x, y));
+        std::vector<uint32_t> px = velto::test::SnapshotControl(panel, w * k, h * k);
         size_t where = 0;
         EXPECT_TRUE(Premultiplied(px, &where)) << ppi << " at " << where % (w * k) << "," << where / (w * k);
         const std::string name = "scroller-styles-" + std::to_string(ppi);

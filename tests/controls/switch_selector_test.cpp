@@ -11,6 +11,7 @@
 #include "controls/vector_bevel.h"
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
+#include "support/control_snapshot.h"
 #include "support/png_golden.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
@@ -113,15 +114,7 @@ protected:
         s->SetParent(panel);
         return s;
     }
-    std::vector<uint32_t> Snapshot(int w = 170, int h = 55) {
-        TDIB out(w, h, 32);
-        out.FillRect(TRect{0, 0, w, h}, 0xFF000000u);
-        PaintControlToSurface(panel, out, 0, 0);
-        std::vector<uint32_t> px(size_t(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = out.GetPixel(x, y);
-        return px;
-    }
+    std::vector<uint32_t> Snapshot(int w = 170, int h = 55) { return velto::test::SnapshotControl(panel, w, h); }
     std::unique_ptr<PlainForm> form;
     Panel* panel = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "forms/wp_control.h"
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
+#include "support/control_snapshot.h"
 #include "support/editor_tree.h"
 #include "support/png_golden.h"
 #include "support/registry_fixture.h"
@@ -44,12 +45,7 @@ protected:
         MainMetrics = saved;
         w = t.panel->Width();
         h = t.panel->Height();
-        TDIB out(w, h, 32);
-        out.FillRect(TRect{0, 0, w, h}, 0xFF000000u);
-        PaintControlToSurface(t.panel, out, 0, 0);
-        std::vector<uint32_t> px(size_t(w) * size_t(h));
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = out.GetPixel(x, y);
+        std::vector<uint32_t> px = velto::test::SnapshotControl(t.panel, w, h);
         ApplyDisplayMetrics(t.form.get(), BaseMetrics);
         return px;
     }

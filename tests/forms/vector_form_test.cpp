@@ -16,6 +16,7 @@
 #include "framework/app_fixture.h"
 #include "gfx/dib.h"
 #include "platform/desktop.h"
+#include "support/control_snapshot.h"
 #include "support/png_golden.h"
 #include "support/registry_fixture.h"
 #include "support/signal_library_env.h"
@@ -65,15 +66,7 @@ protected:
         if (t) t->Ops->SetManual(t, 1);
         return t;
     }
-    static std::vector<uint32_t> Snapshot(TControl* c, int w, int h) {
-        TDIB out(w, h, 32);
-        out.FillRect(TRect{0, 0, w, h}, 0xFF000000u);
-        PaintControlToSurface(c, out, 0, 0);
-        std::vector<uint32_t> px(size_t(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = out.GetPixel(x, y);
-        return px;
-    }
+    static std::vector<uint32_t> Snapshot(TControl* c, int w, int h) { return velto::test::SnapshotControl(c, w, h); }
     // A drag as a user makes it: each step is handled before the next one.
     static void DragStepwise(TControl* c, TPoint a, TPoint b) {
         TPoint s = c->ClientToScreen(a), e = c->ClientToScreen(b);

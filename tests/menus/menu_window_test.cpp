@@ -6,6 +6,7 @@
 #include "controls/paint_root.h"
 #include "gfx/dib.h"
 #include "platform/touch.h"
+#include "support/control_snapshot.h"
 #include "support/menu_fixture.h"
 #include "support/png_golden.h"
 #include "support/signal_library_env.h"
@@ -130,13 +131,7 @@ protected:
         Add(u"Close")->ShortCut = ShortCut('W', ssCtrl);
     }
     std::vector<uint32_t> Capture(TQuickPopupMenuWindow* w) {
-        TDIB out(w->Width(), w->Height(), 32);
-        out.FillRect(TRect{0, 0, w->Width(), w->Height()}, 0xFF000000u);
-        PaintControlToSurface(w, out, 0, 0);
-        std::vector<uint32_t> px(size_t(w->Width()) * w->Height());
-        for (int y = 0; y < w->Height(); ++y)
-            for (int x = 0; x < w->Width(); ++x) px[size_t(y) * w->Width() + x] = out.GetPixel(x, y);
-        return px;
+        return velto::test::SnapshotControl(w, w->Width(), w->Height());
     }
     void ExpectLook(int32_t ppi, const char* name) {
         PopupMetrics->SetPPI(ppi);
